@@ -1,0 +1,52 @@
+// Stateless helpers of the program: settings accessors, autostart entry,
+// version text and clocks, direction conversion and monitor enumeration.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+class CMyDisplayBmp;
+
+// Integer rectangle; right and bottom are one past the last pixel.
+struct CRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    CRect() = default;
+    CRect(int32_t x, int32_t y, int32_t width, int32_t height)
+        : left(x), top(y), right(x + width), bottom(y + height) {}
+};
+
+// The one settings file, relative to the current working directory.
+extern const char* const kConfigFileName;  // "kvZelmoConfig.ini"
+
+class CUtil {
+public:
+    CUtil() = default;
+
+    // Settings (one QSettings per call).
+    static bool GetSensorDisableStatus(const QString& idString);
+    static void SetSensorDisableStatus(const QString& idString, bool disabled);
+    static bool IsDisableAllSensor();
+    static void GetSensorPasteSettings(const QString& idString, int& pasteOnSideType, int& pasteOrientationType);
+    static bool IsAutoHideAfterAutoRun();
+
+    // Autostart entry, version text and clocks.
+    static bool SetAutoRun(const QString& name, const QString& exePath, bool enable);
+    static bool CreateDesktopFileInCurrentDir(const QString& name, const QString& exePath);
+    static QString GetFileVer();
+    static int64_t GetCurrentTime_us();  // CLOCK_REALTIME in milliseconds
+    static uint64_t GetTickCount();      // CLOCK_MONOTONIC in milliseconds
+
+    // Direction code and mounting to rotation code (1 normal, 2 left, 3 inverted, 4 right).
+    static int AdjustOrienttationBySensorSettings(int direction, int pasteOnSideType, int pasteOrientationType);
+
+    // Monitors of the default X display (active ones only).
+    static bool GetAllDisplays(QWidget* parent, QList<CMyDisplayBmp*>& displays);
+    static int GetDisplayCount();
+    static bool IsInternetBarMode();
+    static int GetMonitorIndexForInternetBarMode();
+};
