@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds kvZelmo and runs every test:
+#   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   2. the serial and end-to-end suites under ThreadSanitizer,
+#   3. a bounded libFuzzer run of the packet parser,
+#   4. the whole suite in a normal build (its ctest summary closes the output).
+# Every X server and tray host the tests need is started by the tests themselves.
+# KVZELMO_QUICK=1 runs only step 4.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --test
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=xcb
+unset DISPLAY WAYLAND_DISPLAY || true
+
+configure_and_build() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DKVZELMO_BUILD_TESTS=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+if [ "${KVZELMO_QUICK:-0}" != "1" ]; then
+  echo "== ASan + UBSan build"
+  configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKVZELMO_SANITIZE=address
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+     LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0 \
+     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+     ctest --output-on-failure -j2 --timeout 600)
+
+  echo "== ThreadSanitizer build (serial and end-to-end suites)"
+  configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKVZELMO_SANITIZE=thread
+  (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" \
+     ctest --output-on-failure -j2 --timeout 600 -L 'serial|e2e')
+
+  echo "== Fuzzing the packet parser"
+  bash scripts/run-fuzz.sh "${KVZELMO_FUZZ_SECONDS:-60}"
+fi
+
+echo "== Normal build"
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cd build && ctest --output-on-failure -j2 --timeout 600

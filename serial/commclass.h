@@ -1,0 +1,115 @@
+// One conversation with one serial device that may be a sensor: asks it for
+// its identity, registers it with the owner, forwards its directions.
+// Three threads per running session: control (identity requests and the 20 s
+// give-up), send (queued packets) and receive (bytes into the parser).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "protocol/parser.h"
+#include "serial/sensor_event_sink.h"
+
+// One queued packet: the sync byte followed by the packet.
+struct CachedToBeSendDataItem {
+    uint8_t length = 0;                 // bytes to write, sync byte included
+    std::unique_ptr<uint8_t[]> buffer;  // length bytes
+    int32_t writtenOffset = 0;          // bytes already written
+};
+
+class CommClass {
+public:
+    explicit CommClass(SensorEventSink* sink = nullptr);
+    // Stops the threads, waits for them (they are woken, so this is quick)
+    // and releases the device.
+    ~CommClass();
+
+    CommClass(const CommClass&) = delete;
+    CommClass& operator=(const CommClass&) = delete;
+
+    // 1 when the session runs (also when it already did), -1 when the device
+    // could not be opened or the session was already stopped.
+    int Open(const std::string& portName, int baud);
+    // Asks the threads to stop and returns at once. A stopped session never runs again.
+    void Close();
+
+    // Queues one packet behind the sync byte; the oldest is dropped beyond
+    // three. Result 1, or 0 for a null or empty packet or one longer than 254
+    // bytes (its length with the sync byte must fit in 8 bits).
+    int SendData(const uint8_t* data, int length);
+    void GetDeviceInfoRequest();
+
+    bool IsUnPlugedIn() const { return false; }
+    // True once the session was asked to stop, by Close or by its own 20 s give-up.
+    bool IsStopped() const { return stopFlag.load() != 0; }
+    bool IsRegistered() const { return registeredFlag.load() != 0; }
+    long long GetDeviceId() const { return deviceId.load(); }
+    std::string GetPortName() const;
+
+    // Wall clock (CLOCK_REALTIME) in milliseconds since the epoch.
+    static int64_t GetCurrentTime_us();
+
+    // Copies of the packets waiting in the send queue, oldest first.
+    std::vector<std::vector<uint8_t>> QueuedPacketsForTest() const;
+    // Session threads that have not ended yet.
+    int RunningThreadsForTest() const { return liveThreads.load(); }
+
+private:
+    friend void Device_Info_Response_Call_Back(void* userData, uint8_t firstByte);
+    friend void Orientation_Info_Call_Back(void* userData, uint8_t direction);
+
+    using ItemPtr = std::unique_ptr<CachedToBeSendDataItem>;
+    struct ThreadExit {  // calls ThreadEnded when a thread function leaves
+        CommClass* session;
+        ~ThreadExit() { session->ThreadEnded(); }
+    };
+    struct ParserDeleter {
+        void operator()(DataComingProcess_Param* p) const;
+    };
+
+    static void ControlThread(CommClass* session);
+    static void SendThread(CommClass* session);
+    static void RecvThread(CommClass* session);
+
+    ItemPtr get_send_task();
+    void RequestStop();
+    // Waits up to ms for a stop request; true when the session is stopping.
+    bool PauseUnlessStopped(int ms) const;
+    void ThreadEnded();
+    void ReleaseDevice();
+
+    std::deque<ItemPtr> sendQueue;
+    std::condition_variable queueNotEmpty;
+    mutable std::mutex queueMutex;
+
+    std::atomic<int32_t> descriptor{0};  // 0: none, -1: open failed
+    std::atomic<int32_t> openedFlag{0};
+    std::atomic<int32_t> stopFlag{0};
+    std::atomic<int32_t> registeredFlag{0};
+    std::atomic<int64_t> deviceId{0};
+
+    mutable std::mutex nameMutex;
+    std::string portName;
+
+    ItemPtr currentItem;  // touched by the send thread only
+    std::unique_ptr<DataComingProcess_Param, ParserDeleter> parser;
+    std::thread threadIds[3];  // control, send, receive
+
+    SensorEventSink* const sink;
+    // The device stays open until the last thread has ended, then the last one closes it.
+    std::atomic<int32_t> ownedFd{-1};
+    std::atomic<int32_t> liveThreads{0};
+    int wakeFd = -1;  // eventfd, readable once a stop was requested
+    bool started = false;
+};
+
+// Parser callbacks; userData is the session.
+void Device_Info_Response_Call_Back(void* userData, uint8_t firstByte);
+void Orientation_Info_Call_Back(void* userData, uint8_t direction);

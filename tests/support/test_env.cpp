@@ -1,0 +1,67 @@
+#include "test_env.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace kvtest {
+namespace {
+
+XServer* gServer = nullptr;
+QString gXorgWhy;
+
+}  // namespace
+
+XServer* CurrentXServer() { return gServer; }
+
+QString XorgUnavailableReason() { return gXorgWhy; }
+
+bool HaveXorg() { return gServer && gServer->kind() == XServer::Kind::XorgDummy; }
+
+void UsePrivateRuntimeDir() {
+    // QTemporaryDir creates the directory with mode 0700, as Qt expects.
+    static QTemporaryDir dir;
+    if (dir.isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+}
+
+int RunQtTests(int argc, char** argv, XServer::Kind kind) {
+    testing::InitGoogleTest(&argc, argv);
+    // Listing (as ctest's discovery does) needs no server.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
+    UsePrivateRuntimeDir();
+    std::unique_ptr<XServer> server;
+    QString why;
+    if (kind == XServer::Kind::XorgDummy) {
+        server = XServer::StartXorgDummy(&why);
+        if (!server) {
+            gXorgWhy = why.isEmpty() ? QStringLiteral("unknown reason") : why;
+            std::fprintf(stderr, "[kvtest] Xorg dummy unavailable (%s); tests that need it skip\n",
+                         qPrintable(gXorgWhy));
+            kind = XServer::Kind::Xvfb;
+        }
+    }
+    if (!server) server = XServer::StartXvfb(&why);
+    if (!server) {
+        std::fprintf(stderr, "[kvtest] cannot start an X server: %s\n", qPrintable(why));
+        return 1;
+    }
+    // Never touch the desktop the tests were started from.
+    qputenv("DISPLAY", server->display().toLocal8Bit());
+    gServer = server.get();
+    std::fprintf(stderr, "[kvtest] %s on %s\n",
+                 server->kind() == XServer::Kind::XorgDummy ? "Xorg dummy" : "Xvfb",
+                 qPrintable(server->display()));
+
+    int rc = 1;
+    {
+        QApplication app(argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    gServer = nullptr;
+    return rc;
+}
+
+}  // namespace kvtest

@@ -1,0 +1,57 @@
+#include "artwork.h"
+#include "palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+namespace {
+
+// The buttons show these faces at about 16 pixels, so the strokes are heavy.
+QPainterPath gearPath(const QPointF &c)
+{
+    QPainterPath body;
+    body.addEllipse(c, 5.4, 5.4);
+    const int teeth = 8;
+    for (int i = 0; i < teeth; ++i) {
+        QPainterPath tooth;
+        tooth.addRoundedRect(QRectF(-1.55, -7.9, 3.1, 4.0), 0.6, 0.6);
+        QTransform t;
+        t.translate(c.x(), c.y());
+        t.rotate(i * 360.0 / teeth + 360.0 / teeth / 2);
+        body = body.united(t.map(tooth));
+    }
+    QPainterPath hole;
+    hole.addEllipse(c, 2.3, 2.3);
+    return body.subtracted(hole);
+}
+
+} // namespace
+
+QImage titleButton(ButtonGlyph glyph, const QColor &colour, int width, int height)
+{
+    QImage img(width, height, QImage::Format_ARGB32);
+    img.fill(palette::lightGrey);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(width / 2.0, height / 2.0);
+    switch (glyph) {
+    case ButtonGlyph::Close: {
+        p.setPen(QPen(colour, 2.6, Qt::SolidLine, Qt::RoundCap));
+        const qreal h = 5.6;
+        p.drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
+        p.drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
+        break;
+    }
+    case ButtonGlyph::Dash:
+        p.setPen(QPen(colour, 2.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(c.x() - 6.5, c.y() + 1.5), QPointF(c.x() + 6.5, c.y() + 1.5));
+        break;
+    case ButtonGlyph::Gear:
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPath(gearPath(c));
+        break;
+    }
+    return img;
+}

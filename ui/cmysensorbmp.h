@@ -1,0 +1,56 @@
+// The panel's icon for one registered sensor: draws its direction, follows a
+// left-button drag and offers enable / disable / settings on a right click.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <cstdint>
+
+#include "serial/reg_device_param.h"
+
+class CSensorItem;
+class CMyDisplayBmp;
+
+class CMySensorBmp : public QWidget {
+public:
+    CMySensorBmp(QWidget* parent, const RegDeviceParam* param);
+    ~CMySensorBmp() override;
+
+    QString GetIDString() const;
+    uint8_t GetOrientaitonValue() const;
+    void SetOrientaitonValue(uint8_t value);  // no repaint
+    CMyDisplayBmp* GetLinkedDisplay() const;
+    void SetLinkedDisplay(CMyDisplayBmp* display);  // also resets orientationValue to 0
+    CMySensorBmp* Clone() const;  // new, unlinked, hidden icon for the same sensor
+    void ShowConfigDlg();
+    void RefreshTickcount();
+    bool IsExpired() const;
+    bool GetRefreshFlg() const;
+    void SetRefreshFlg(int flag);
+    CSensorItem* GetSensorItem() const { return sensorItem; }
+
+    // Fields other parts of the window read and write directly (under the
+    // home window's sensorListMutex where a receive thread is involved).
+    int32_t lastDirection = 0;
+    uint32_t instanceNumber = 0;
+    int32_t reserved = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showContextMenu();
+
+    CSensorItem* sensorItem = nullptr;
+    CMyDisplayBmp* linkedDisplay = nullptr;
+    int64_t tickCount = 0;
+    bool refreshFlg = false;
+    RegDeviceParam* deviceParam = nullptr;
+    QPoint pressGlobalPos;
+    QPoint pressPos;
+    QPoint pressFrameTopLeft;
+    bool dragging = false;
+};

@@ -1,0 +1,161 @@
+// The program's one main window: owns the port sessions, the sensor and
+// display icons with the locks guarding their lists, the polling timers, the
+// title-bar buttons, the labels and the tray icon.
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QPoint>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "serial/reg_device_param.h"
+#include "serial/sensor_event_sink.h"
+
+class CommClass;
+class CMyDisplayBmp;
+class CMySensorBmp;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTimer;
+class KVHomeWindow;
+
+// Layout integers, in pixels.
+extern int window_width;
+extern int window_height;
+extern int TitleHeight;
+extern int buttonWidth;
+extern int buttonHeight;
+extern int displayBmpWidth;
+extern int displayBmpHeight;
+extern int sensorBmpWidth;
+extern int sensorBmpHeight;
+
+// Process-wide values.
+extern KVHomeWindow* pgHomeWindow;                 // the one home window
+extern std::atomic<bool> gDisableAllSensor;        // while true no display is turned
+extern std::atomic<uint32_t> gCurrentDeviceModelID; // 0, 6, 7 or 8
+
+// One serial port as the port scan sees it.
+struct SerialPortEntry {
+    QString systemLocation;  // e.g. /dev/ttyUSB0
+    QString manufacturer;
+};
+// Where the port scan takes its list from; the program uses SystemSerialPorts.
+using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
+QList<SerialPortEntry> SystemSerialPorts();
+
+// Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it (at most 30 s).
+void setScreenOrientation(const QString& rotationWord, const QString& outputName);
+
+// Whether the window starts hidden in the tray: only right after system start
+// (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
+// exists to bring it back from.
+bool ShouldStartHidden(uint64_t uptimeMs, bool autoHideAfterAutoRun, bool trayAvailable);
+
+// The designer-form part of the window.
+struct Ui_KVHomeWindow {
+    QWidget* centralwidget = nullptr;
+    QStatusBar* statusbar = nullptr;
+    void setupUi(QMainWindow* window);
+    void retranslateUi(QMainWindow* window);
+};
+
+class KVHomeWindow : public QMainWindow, public SensorEventSink {
+    Q_OBJECT
+
+public:
+    explicit KVHomeWindow(QWidget* parent = nullptr);
+    ~KVHomeWindow() override;
+
+    // Reports from port sessions, on their receive threads.
+    void reg_Device_Info_Call_Back(int reserved, unsigned int instanceNumber, long long deviceId,
+                                   unsigned char firstByte, unsigned char modelCode,
+                                   unsigned short functionBits) override;
+    void orientationChangeNotify(long long deviceId, int direction) override;
+
+    // Sensor discovery and registration (GUI thread).
+    void comPortCheck();
+    void createSensorDevice(RegDeviceParam* rdp);
+    void refreshModuleFunctions(long long deviceId, int reserved);
+    void refreshDeviceName();
+
+    // Sensor-to-display pairing; callers hold sensorListMutex.
+    void refreshDisplayAndSensorMaps();
+    QString getSensorMappedDisplayNameUIDString(const QString& sensorId);
+    bool setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid);
+    void getSavedSensorDisplayListMap(QMap<QString, QString>& map);
+    void addErrorMsg(int code, QString text);
+    bool removeErrorMsg(int code);
+    void clearErrorMsg();
+
+    // Icon layout and display refresh.
+    void refreshDisplayItems();
+    void relayoutDisplayItems(bool repaint);
+    void relayoutButtonItems();
+
+    // Drag-to-map: the drop of a sensor icon at a point in window coordinates.
+    bool sensorDragDown(QPoint point, CMySensorBmp* sensor);
+
+    // Tray icon, menus, web links, exit.
+    void creatSystemTray();
+    void appSettings(QPoint globalPos);
+    void mainWindowMenu_AppSettings();
+    void onMenu_setting();
+    void onMenu_howToUse();
+    void onMenu_versionCheck();
+    void onMenu_aboutAction();
+    void appExit();
+    void windowMin();
+
+    // Test seam: where comPortCheck takes its port list from.
+    void setSerialPortListSource(SerialPortListSource source);
+    // Whether construction decided to keep the window hidden at start.
+    bool IsHiddenAtStart() const { return hiddenAtStart; }
+
+signals:
+    void createSensorDeviceNotifySignal(RegDeviceParam* rdp);
+
+public slots:
+    void createSensorDeviceNotify(RegDeviceParam* rdp);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+public:
+    // Members other parts of the window, its icons and dialogs reach directly.
+    // The lists and the map change only on the GUI thread and only under their
+    // mutex; lock order: sensorListMutex before displayListMutex.
+    QMap<QString, CommClass*> commPortMap;
+    std::mutex commPortMapMutex;
+    QList<CMySensorBmp*> sensorBmpList;
+    QList<CMyDisplayBmp*> displayBmpList;
+    QTimer* comPortCheckTimer = nullptr;
+    QTimer* displayRefreshTimer = nullptr;
+    std::mutex displayListMutex;
+    std::mutex sensorListMutex;
+    uint16_t moduleFunctionBits = 0;
+    QMenu* trayMenu = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QAction* traySettingAction = nullptr;
+    QAction* trayAboutAction = nullptr;
+    QAction* trayExitAction = nullptr;
+    QPushButton* menuButton = nullptr;
+    QPushButton* minButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QLabel* hintLabel = nullptr;
+    QLabel* noSensorLabel = nullptr;
+
+private:
+    Ui_KVHomeWindow* ui = nullptr;
+    SerialPortListSource portListSource;
+    bool hiddenAtStart = false;
+};

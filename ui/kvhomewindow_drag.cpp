@@ -1,0 +1,3 @@
+#include "ui/kvhomewindow.h"
+
+bool KVHomeWindow::sensorDragDown(QPoint, CMySensorBmp*) { return false; }
