@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "app/app_entry.h"
+
+int main(int argc, char** argv)
+{
+    return RunKvZelmo(argc, argv);
+}

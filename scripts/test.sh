@@ -2,10 +2,11 @@
 # Installs what is missing, builds kvZelmo and runs every test:
 #   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the serial and end-to-end suites under ThreadSanitizer,
-#   3. a bounded libFuzzer run of the packet parser,
-#   4. the whole suite in a normal build (its ctest summary closes the output).
+#   3. the protocol and serial suites cross-built for ARM64, under qemu,
+#   4. a bounded libFuzzer run of the packet parser,
+#   5. the whole suite in a normal build (its ctest summary closes the output).
 # Every X server and tray host the tests need is started by the tests themselves.
-# KVZELMO_QUICK=1 runs only step 4.
+# KVZELMO_QUICK=1 runs only step 5.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -32,6 +33,9 @@ if [ "${KVZELMO_QUICK:-0}" != "1" ]; then
   configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKVZELMO_SANITIZE=thread
   (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" \
      ctest --output-on-failure -j2 --timeout 600 -L 'serial|e2e')
+
+  echo "== ARM64 cross build of the protocol and serial suites (qemu)"
+  bash scripts/test-arm64.sh
 
   echo "== Fuzzing the packet parser"
   bash scripts/run-fuzz.sh "${KVZELMO_FUZZ_SECONDS:-60}"

@@ -84,6 +84,7 @@ int CommClass::Open(const std::string& name, int baud)
     openedFlag.store(1);
     started = true;
     liveThreads.store(3);
+    receiving.store(1);
 
     void (*const functions[3])(CommClass*) = {ControlThread, SendThread, RecvThread};
     for (int i = 0; i < 3; ++i) {
@@ -91,6 +92,8 @@ int CommClass::Open(const std::string& name, int baud)
             threadIds[i] = std::thread(functions[i], this);
         } catch (const std::system_error&) {
             // A session missing one of its threads is of no use.
+            if (functions[i] == RecvThread)
+                receiving.store(0);
             RequestStop();
             ThreadEnded();
         }
@@ -276,6 +279,10 @@ void CommClass::SendThread(CommClass* session)
 void CommClass::RecvThread(CommClass* session)
 {
     ThreadExit exit{session};
+    struct Receiving {
+        std::atomic<int32_t>& flag;
+        ~Receiving() { flag.store(0); }
+    } receiving{session->receiving};
     DataComingProcess_Param* p = session->parser.get();
     p->userData = session;
     p->orientationCallback = Orientation_Info_Call_Back;
@@ -329,6 +336,7 @@ void Device_Info_Response_Call_Back(void* userData, uint8_t firstByte)
         p->instanceNumber = TakeDeviceInstanceNumber();
     const int64_t id = static_cast<int64_t>(p->deviceId);
     session->deviceId.store(id);
+    session->deviceClass.store(p->deviceClass);
     if (session->sink != nullptr)
         session->sink->reg_Device_Info_Call_Back(p->reserved, static_cast<unsigned int>(p->instanceNumber), id,
                                                  firstByte, p->modelCode, p->functionBits);

@@ -50,7 +50,11 @@ public:
     // True once the session was asked to stop, by Close or by its own 20 s give-up.
     bool IsStopped() const { return stopFlag.load() != 0; }
     bool IsRegistered() const { return registeredFlag.load() != 0; }
+    // False once the receive thread has ended (stop request, unplugged device).
+    bool IsReceiving() const { return receiving.load() != 0; }
     long long GetDeviceId() const { return deviceId.load(); }
+    // Device class of the last accepted reply (it does not travel through the sink).
+    uint8_t GetDeviceClass() const { return deviceClass.load(); }
     std::string GetPortName() const;
 
     // Wall clock (CLOCK_REALTIME) in milliseconds since the epoch.
@@ -94,6 +98,8 @@ private:
     std::atomic<int32_t> stopFlag{0};
     std::atomic<int32_t> registeredFlag{0};
     std::atomic<int64_t> deviceId{0};
+    std::atomic<uint8_t> deviceClass{0};
+    std::atomic<int32_t> receiving{0};
 
     mutable std::mutex nameMutex;
     std::string portName;

@@ -1,26 +1,159 @@
 #include "ui/cmysensorbmp.h"
 
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+
+#include "ui/cmydisplaybmp.h"
 #include "ui/csensoritem.h"
+#include "ui/kvhomewindow.h"
+#include "ui/kvsensorconfigdlg.h"
+#include "util/cutil.h"
+
+namespace {
+
+const char* DirectionPicture(uint8_t orientationValue) {
+    switch (orientationValue) {
+    case 1: return ":/image/sensor_180.png";
+    case 2: return ":/image/sensor_90.png";
+    case 3: return ":/image/sensor_270.png";
+    case 4: return ":/image/sensor_0.png";
+    default: return ":/image/sensor_bk.png";
+    }
+}
+
+void DrawPicture(QPainter& painter, const char* path, const QRectF& target) {
+    QPixmap picture;
+    if (picture.load(path))
+        painter.drawPixmap(target, picture, QRectF(picture.rect()));
+}
+
+}  // namespace
 
 CMySensorBmp::CMySensorBmp(QWidget* parent, const RegDeviceParam* param)
-    : QWidget(parent), sensorItem(new CSensorItem(param)), deviceParam(new RegDeviceParam(*param)) {}
+    : QWidget(parent),
+      sensorItem(new CSensorItem(param)),
+      tickCount(CUtil::GetCurrentTime_us()),
+      deviceParam(new RegDeviceParam(*param)) {
+    instanceNumber = param->instanceNumber;
+    reserved = param->reserved;
+}
+
 CMySensorBmp::~CMySensorBmp() {
+    if (linkedDisplay)
+        linkedDisplay->SetLinkedSensor(nullptr);
     delete sensorItem;
     delete deviceParam;
 }
+
 QString CMySensorBmp::GetIDString() const { return sensorItem->idString; }
+
 uint8_t CMySensorBmp::GetOrientaitonValue() const { return sensorItem->orientationValue; }
+
 void CMySensorBmp::SetOrientaitonValue(uint8_t value) { sensorItem->orientationValue = value; }
+
 CMyDisplayBmp* CMySensorBmp::GetLinkedDisplay() const { return linkedDisplay; }
-void CMySensorBmp::SetLinkedDisplay(CMyDisplayBmp* display) { linkedDisplay = display; }
+
+void CMySensorBmp::SetLinkedDisplay(CMyDisplayBmp* display) {
+    sensorItem->orientationValue = 0;
+    linkedDisplay = display;
+}
+
 CMySensorBmp* CMySensorBmp::Clone() const { return new CMySensorBmp(parentWidget(), deviceParam); }
-void CMySensorBmp::ShowConfigDlg() {}
-void CMySensorBmp::RefreshTickcount() {}
-bool CMySensorBmp::IsExpired() const { return false; }
+
+void CMySensorBmp::ShowConfigDlg() {
+    auto* dialog = new KVSensorConfigDlg(pgHomeWindow, this);
+    dialog->setWindowFlags(Qt::Dialog);
+    // One dialog per request; freed when exec returns so that repeated
+    // opening does not pile dialogs up under the home window.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+}
+
+void CMySensorBmp::RefreshTickcount() { tickCount = CUtil::GetCurrentTime_us(); }
+
+bool CMySensorBmp::IsExpired() const { return CUtil::GetCurrentTime_us() - tickCount > 5000; }
+
 bool CMySensorBmp::GetRefreshFlg() const { return refreshFlg; }
+
 void CMySensorBmp::SetRefreshFlg(int flag) { refreshFlg = flag != 0; }
-void CMySensorBmp::mousePressEvent(QMouseEvent*) {}
-void CMySensorBmp::mouseReleaseEvent(QMouseEvent*) {}
-void CMySensorBmp::mouseMoveEvent(QMouseEvent*) {}
-void CMySensorBmp::paintEvent(QPaintEvent*) {}
-void CMySensorBmp::showContextMenu() {}
+
+void CMySensorBmp::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragging = true;
+    pressPos = pos();
+    pressGlobalPos = event->globalPos();
+    pressFrameTopLeft = frameGeometry().topLeft();
+}
+
+void CMySensorBmp::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging)
+        move(pressFrameTopLeft + (event->globalPos() - pressGlobalPos));
+}
+
+void CMySensorBmp::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragging = false;
+        const QPoint drop = mapToParent(event->pos());
+        const bool taken = pgHomeWindow && pgHomeWindow->sensorDragDown(drop, this);
+        if (!taken)
+            move(pressPos);
+    } else if (event->button() == Qt::RightButton) {
+        showContextMenu();
+    }
+}
+
+void CMySensorBmp::paintEvent(QPaintEvent*) {
+    const int w = width();
+    const int h = height();
+    QPainter painter(this);
+
+    DrawPicture(painter, DirectionPicture(sensorItem->orientationValue), QRectF(10, 10, w - 20, h - 20));
+    if (sensorItem->disabled)
+        DrawPicture(painter, ":/image/sensor_disable.png", QRectF(20, 20, w - 40, h - 40));
+
+    const QString label = sensorItem->idString.left(4);
+    const QRect labelRect(14, h - 20, w - 25, 18);
+    painter.fillRect(labelRect, QColor(228, 108, 10));
+    painter.setPen(QColor(255, 255, 255));
+    QFont font = painter.font();
+    font.setPointSize(8);
+    painter.setFont(font);
+    painter.drawText(labelRect, Qt::AlignHCenter, label);
+}
+
+void CMySensorBmp::showContextMenu() {
+    // The icon can be deleted while the menu runs its own event loop (its
+    // port vanished, or the icons were re-created for a monitor change):
+    // the entries then do nothing and the menu closes.
+    QPointer<CMySensorBmp> self(this);
+    QMenu menu;
+    QAction* enable = menu.addAction(QObject::tr("开启传感器"));
+    menu.addSeparator();
+    QAction* disable = menu.addAction(QObject::tr("关闭传感器"));
+    menu.addSeparator();
+    QAction* settings = menu.addAction(QObject::tr("传感器设置"));
+
+    auto setDisabled = [self](bool disabled) {
+        if (!self)
+            return;
+        CUtil::SetSensorDisableStatus(self->GetIDString(), disabled);
+        self->sensorItem->disabled = disabled;
+        self->update();
+    };
+    QObject::connect(enable, &QAction::triggered, enable, [setDisabled] { setDisabled(false); },
+                     Qt::DirectConnection);
+    QObject::connect(disable, &QAction::triggered, disable, [setDisabled] { setDisabled(true); },
+                     Qt::DirectConnection);
+    QObject::connect(settings, &QAction::triggered, settings, [self] {
+        if (self)
+            self->ShowConfigDlg();
+    }, Qt::DirectConnection);
+    QObject::connect(this, &QObject::destroyed, &menu, &QMenu::close);
+
+    menu.exec(QCursor::pos());
+}

@@ -1,3 +1,58 @@
+// Drag-to-map: a sensor icon dropped on a display icon is paired with it.
+#include "ui/cmydisplaybmp.h"
+#include "ui/cmysensorbmp.h"
 #include "ui/kvhomewindow.h"
 
-bool KVHomeWindow::sensorDragDown(QPoint, CMySensorBmp*) { return false; }
+namespace {
+
+// Strict on all four sides: the first column and row of an icon touch its
+// neighbour's last ones, so they belong to neither.
+bool TakesDrop(const CMyDisplayBmp* display, const QPoint& point) {
+    const QPoint origin = display->pos();
+    const QSize size = display->size();
+    return origin.x() < point.x() && point.x() < origin.x() + size.width() && origin.y() < point.y() &&
+           point.y() < origin.y() + size.height();
+}
+
+}  // namespace
+
+bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
+    bool taken = false;
+    {
+        std::lock_guard<std::mutex> sensorLock(sensorListMutex);
+        std::lock_guard<std::mutex> displayLock(displayListMutex);
+
+        for (CMyDisplayBmp* target : displayBmpList) {
+            if (target == sensor->GetLinkedDisplay() || !TakesDrop(target, point))
+                continue;
+
+            CMyDisplayBmp* previousDisplay = sensor->GetLinkedDisplay();
+            CMySensorBmp* occupant = target->GetLinkedSensor();
+
+            // A reset lastDirection makes the next report turn the new display.
+            sensor->lastDirection = 0;
+            if (occupant) {
+                occupant->lastDirection = 0;
+                if (previousDisplay) {
+                    previousDisplay->SetLinkedSensor(occupant);
+                    occupant->SetLinkedDisplay(previousDisplay);
+                    setSensorMappedDisplayNameUIDString(occupant->GetIDString(),
+                                                        previousDisplay->GetDisplayUIDString());
+                } else {
+                    occupant->SetLinkedDisplay(nullptr);
+                    setSensorMappedDisplayNameUIDString(occupant->GetIDString(), QString());
+                }
+            } else if (previousDisplay) {
+                previousDisplay->SetLinkedSensor(nullptr);
+            }
+
+            target->SetLinkedSensor(sensor);
+            sensor->SetLinkedDisplay(target);
+            setSensorMappedDisplayNameUIDString(sensor->GetIDString(), target->GetDisplayUIDString());
+            taken = true;
+        }
+    }
+    if (taken)
+        relayoutDisplayItems(true);
+    return taken;
+}

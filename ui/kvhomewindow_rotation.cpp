@@ -1,4 +1,79 @@
-#include "ui/kvhomewindow.h"
+// A sensor's settled direction turns its paired monitor through xrandr.
+// Runs on the reporting session's receive thread.
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QProcess>
+#include <QStringList>
 
-void KVHomeWindow::orientationChangeNotify(long long, int) {}
-void setScreenOrientation(const QString&, const QString&) {}
+#include "ui/cmydisplaybmp.h"
+#include "ui/cmysensorbmp.h"
+#include "ui/csensoritem.h"
+#include "ui/kvhomewindow.h"
+#include "util/cutil.h"
+
+namespace {
+
+const int kXrandrTimeoutMs = 30000;
+
+QString RotationWord(int code) {
+    switch (code) {
+    case 1: return QStringLiteral("normal");
+    case 2: return QStringLiteral("left");
+    case 3: return QStringLiteral("inverted");
+    default: return QStringLiteral("right");
+    }
+}
+
+}  // namespace
+
+void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
+    QString output;
+    int code = 0;
+    {
+        std::lock_guard<std::mutex> lock(sensorListMutex);
+        CMySensorBmp* icon = nullptr;
+        for (CMySensorBmp* candidate : sensorBmpList) {
+            if (candidate->GetSensorItem()->deviceId == deviceId) {
+                icon = candidate;
+                break;
+            }
+        }
+        if (!icon || direction == icon->lastDirection)
+            return;
+
+        icon->SetOrientaitonValue(static_cast<uint8_t>(direction));
+        icon->lastDirection = direction;
+        // Widgets belong to the GUI thread: ask it to repaint. The posted call
+        // is dropped by Qt if the icon is deleted before it runs.
+        QMetaObject::invokeMethod(icon, "update", Qt::QueuedConnection);
+
+        const CSensorItem* item = icon->GetSensorItem();
+        if (item->disabled)
+            return;
+        if (const CMyDisplayBmp* display = icon->GetLinkedDisplay())
+            output = display->GetDisplayUIDString();
+        code = CUtil::AdjustOrienttationBySensorSettings(direction, item->pasteOnSideType,
+                                                         item->pasteOrientationType) & 0xFF;
+    }
+    if (gDisableAllSensor)
+        return;
+    setScreenOrientation(RotationWord(code), output);
+}
+
+void setScreenOrientation(const QString& rotationWord, const QString& outputName) {
+    // QProcess watches its pipes with socket notifiers, which need an event
+    // dispatcher in the calling thread; a receive thread is not a QThread,
+    // and constructing an event loop gives it one.
+    QEventLoop dispatcherForThisThread;
+    QProcess xrandr;
+    xrandr.start(QStringLiteral("xrandr"),
+                 {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
+                 QIODevice::ReadWrite);
+    if (!xrandr.waitForStarted())
+        return;  // missing tool: nothing to report
+    if (!xrandr.waitForFinished(kXrandrTimeoutMs)) {
+        // A hung tool is ended so that no stray child outlives the call.
+        xrandr.kill();
+        xrandr.waitForFinished(-1);
+    }
+}

@@ -1,6 +1,6 @@
-// The maker's web service: the host behind the help, update and about links,
-// and the organisation domain the application reports.
+// Where the maker lives on the web: the organisation domain the window
+// registers and the host every help, update and about link points at.
 #pragma once
 
-inline constexpr const char* kMakerServiceHost = "http://service.falkrin.com";
-inline constexpr const char* kMakerDomain = "falkrin.com";
+inline constexpr char kMakerDomain[] = "zelmo.falkrin.com";
+inline constexpr char kMakerServiceHost[] = "http://service.falkrin.com";

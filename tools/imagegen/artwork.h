@@ -20,9 +20,16 @@ QImage windowBackground(const QString &title, const QString &fontFamily);
 // Light bulb beside the drag hint, 30 x 35, on the body's grey.
 QImage hintBulb();
 
+struct MonitorStyle {
+    qreal footHalfWidth = 0.26; // of the monitor's width
+    qreal neckWidth = 1.0;      // of the outline's stroke
+    QColor glass = Qt::transparent;
+};
+
 // Monitor outline inside `area` (screen, neck and foot). Returns the screen's
 // inner rectangle so that callers can put things on it.
-QRectF drawMonitorOutline(QPainter &p, const QRectF &area, qreal stroke, const QColor &colour);
+QRectF drawMonitorOutline(QPainter &p, const QRectF &area, qreal stroke, const QColor &colour,
+                          const MonitorStyle &style = {});
 
 // Display icon, 640 x 640: white monitor outline on a dark blue disc.
 QImage displayPicture();

@@ -120,13 +120,12 @@ QImage hintBulb()
     p.drawLine(QPointF(11.8, 29.9), QPointF(18.2, 29.9));
     p.drawLine(QPointF(13.6, 32.4), QPointF(16.4, 32.4));
 
-    // Filament.
+    // Filament: two supports and a loop.
     QPainterPath filament;
-    filament.moveTo(12.6, 20.5);
-    filament.lineTo(12.6, 14.2);
-    filament.lineTo(15.0, 16.6);
-    filament.lineTo(17.4, 14.2);
-    filament.lineTo(17.4, 20.5);
+    filament.moveTo(12.8, 23.0);
+    filament.lineTo(12.8, 16.4);
+    filament.arcTo(QRectF(12.8, 14.2, 4.4, 4.4), 180, -180);
+    filament.lineTo(17.2, 23.0);
     p.setPen(QPen(palette::hintBlue, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(filament);
     return img;

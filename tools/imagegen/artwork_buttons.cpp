@@ -11,18 +11,18 @@ namespace {
 QPainterPath gearPath(const QPointF &c)
 {
     QPainterPath body;
-    body.addEllipse(c, 5.4, 5.4);
-    const int teeth = 8;
+    body.addEllipse(c, 7.0, 7.0);
+    const int teeth = 6;
     for (int i = 0; i < teeth; ++i) {
         QPainterPath tooth;
-        tooth.addRoundedRect(QRectF(-1.55, -7.9, 3.1, 4.0), 0.6, 0.6);
+        tooth.addRoundedRect(QRectF(-2.4, -10.0, 4.8, 4.5), 0.8, 0.8);
         QTransform t;
         t.translate(c.x(), c.y());
         t.rotate(i * 360.0 / teeth + 360.0 / teeth / 2);
         body = body.united(t.map(tooth));
     }
     QPainterPath hole;
-    hole.addEllipse(c, 2.3, 2.3);
+    hole.addEllipse(c, 3.2, 3.2);
     return body.subtracted(hole);
 }
 
@@ -37,15 +37,15 @@ QImage titleButton(ButtonGlyph glyph, const QColor &colour, int width, int heigh
     const QPointF c(width / 2.0, height / 2.0);
     switch (glyph) {
     case ButtonGlyph::Close: {
-        p.setPen(QPen(colour, 2.6, Qt::SolidLine, Qt::RoundCap));
-        const qreal h = 5.6;
+        p.setPen(QPen(colour, 3.0, Qt::SolidLine, Qt::RoundCap));
+        const qreal h = 6.8;
         p.drawLine(QPointF(c.x() - h, c.y() - h), QPointF(c.x() + h, c.y() + h));
         p.drawLine(QPointF(c.x() - h, c.y() + h), QPointF(c.x() + h, c.y() - h));
         break;
     }
     case ButtonGlyph::Dash:
-        p.setPen(QPen(colour, 2.8, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(c.x() - 6.5, c.y() + 1.5), QPointF(c.x() + 6.5, c.y() + 1.5));
+        p.setPen(QPen(colour, 3.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(c.x() - 7.5, c.y() + 1.5), QPointF(c.x() + 7.5, c.y() + 1.5));
         break;
     case ButtonGlyph::Gear:
         p.setPen(Qt::NoPen);

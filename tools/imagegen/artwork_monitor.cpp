@@ -7,22 +7,27 @@
 #include <QRadialGradient>
 #include <QtGlobal>
 
-QRectF drawMonitorOutline(QPainter &p, const QRectF &area, qreal stroke, const QColor &colour)
+QRectF drawMonitorOutline(QPainter &p, const QRectF &area, qreal stroke, const QColor &colour,
+                          const MonitorStyle &style)
 {
     const qreal h = stroke / 2;
+    // Whole-pixel screen height keeps one-pixel outlines of small icons sharp.
     const QRectF screen(area.left() + h, area.top() + h, area.width() - stroke,
-                        area.height() * 0.72 - stroke);
+                        qRound(area.height() * 0.72) - stroke);
     const qreal radius = area.width() * 0.07;
     const qreal footY = area.bottom() - h;
     const qreal cx = area.center().x();
 
+    p.setPen(Qt::NoPen);
+    p.setBrush(style.glass);
+    p.drawRoundedRect(screen, radius, radius);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawRoundedRect(screen, radius, radius);
-    p.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::FlatCap));
+    p.setPen(QPen(colour, stroke * style.neckWidth, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(QPointF(cx, screen.bottom() + h), QPointF(cx, footY));
     p.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap));
-    const qreal foot = area.width() * 0.26;
+    const qreal foot = area.width() * style.footHalfWidth;
     p.drawLine(QPointF(cx - foot, footY), QPointF(cx + foot, footY));
     return screen.adjusted(h, h, -h, -h);
 }
@@ -48,16 +53,14 @@ QImage displayPicture()
     p.setPen(QPen(palette::discRim, 8));
     p.drawEllipse(c, 306, 306);
 
-    const QRectF monitor(140, 182, 360, 330);
-    const qreal stroke = 26;
-    // A faint glass tint makes the screen read as a screen at 109 pixels.
-    const qreal h = stroke / 2;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 28));
-    p.drawRoundedRect(QRectF(monitor.left() + h, monitor.top() + h, monitor.width() - stroke,
-                             monitor.height() * 0.72 - stroke),
-                      monitor.width() * 0.07, monitor.width() * 0.07);
-    drawMonitorOutline(p, monitor, stroke, Qt::white);
+    // The glass tint makes the screen read as a screen at 109 pixels. A
+    // sensor on this display covers the neck with its cable and the foot with
+    // its label, so both are slim enough to vanish behind them.
+    MonitorStyle style;
+    style.footHalfWidth = 0.2;
+    style.neckWidth = 0.55;
+    style.glass = QColor(255, 255, 255, 28);
+    drawMonitorOutline(p, QRectF(140, 182, 360, 330), 26, Qt::white, style);
     return img;
 }
 
@@ -77,10 +80,21 @@ QImage applicationIcon(int size)
     const qreal corner = s * 0.2;
     p.drawRoundedRect(QRectF(0, 0, s, s), corner, corner);
 
-    // Small sizes get strokes of whole pixels so the outline stays crisp.
-    const qreal stroke = size <= 32 ? qMax<qreal>(1.0, qRound(s * 0.075)) : s * 0.07;
-    const qreal inset = size <= 32 ? qRound(s * 0.16) : s * 0.16;
-    const QRectF area(inset, inset + s * 0.04, s - 2 * inset, s - 2 * inset);
+    // Small sizes sit on whole pixels so that their outline stays sharp: an
+    // odd stroke needs an odd width to put the neck on a pixel's centre.
+    QRectF area;
+    qreal stroke;
+    if (size <= 32) {
+        stroke = qMax(1, qRound(s * 0.075));
+        const int inset = qRound(s * 0.16);
+        int width = size - 2 * inset;
+        if (int(stroke) % 2 == 1 && width % 2 == 0)
+            ++width;
+        area = QRectF(inset, inset + qRound(s * 0.04), width, size - 2 * inset);
+    } else {
+        stroke = s * 0.07;
+        area = QRectF(s * 0.16, s * 0.2, s * 0.68, s * 0.68);
+    }
     const QRectF screen = drawMonitorOutline(p, area, stroke, Qt::white);
 
     const qreal r = qMax<qreal>(1.6, s * 0.1);

@@ -130,7 +130,7 @@ QByteArray encodePngRgba(const QImage &image)
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setCompression(9);
+    writer.setCompression(100); // Qt maps 0..100 onto zlib levels 0..9
     if (!writer.write(argb))
         return QByteArray();
     return out;

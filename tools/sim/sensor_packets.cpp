@@ -3,6 +3,7 @@
 #include "protocol/device_info.h"
 #include "protocol/packet.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 std::vector<uint8_t> MakePacket(uint8_t version, uint8_t revision, uint8_t command,
@@ -10,14 +11,19 @@ std::vector<uint8_t> MakePacket(uint8_t version, uint8_t revision, uint8_t comma
 {
     if (payload.size() > 255)
         throw std::invalid_argument("payload longer than 255 bytes");
-    std::vector<uint8_t> packet{version, revision, command, static_cast<uint8_t>(payload.size()), 0, 0};
-    packet.insert(packet.end(), payload.begin(), payload.end());
+    // Byte 0 is the sync byte, so the packet itself starts at 1.
+    std::vector<uint8_t> packet(1 + kPacketHeaderSize + payload.size(), 0);
+    packet[0] = kSyncByte;
+    packet[1] = version;
+    packet[2] = revision;
+    packet[3] = command;
+    packet[4] = static_cast<uint8_t>(payload.size());
+    std::copy(payload.begin(), payload.end(), packet.begin() + 1 + kPacketHeaderSize);
     if (!zeroChecksum) {
-        const uint16_t sum = GetCheckSum(packet.data(), static_cast<int32_t>(packet.size()));
-        packet[4] = static_cast<uint8_t>(sum >> 8);  // sensors send it high byte first
-        packet[5] = static_cast<uint8_t>(sum & 0xFF);
+        const uint16_t sum = GetCheckSum(packet.data() + 1, static_cast<int32_t>(packet.size() - 1));
+        packet[5] = static_cast<uint8_t>(sum >> 8);  // sensors send it high byte first
+        packet[6] = static_cast<uint8_t>(sum & 0xFF);
     }
-    packet.insert(packet.begin(), kSyncByte);
     return packet;
 }
 
@@ -57,8 +63,9 @@ std::vector<uint8_t> MakeDeviceInfoRequest()
     uint8_t buffer[16];
     int32_t capacity = sizeof buffer;
     const int32_t length = BuildPacketStream_Get_Device_Info_Request(nullptr, buffer, &capacity, 0x58);
-    std::vector<uint8_t> request{kSyncByte};
-    request.insert(request.end(), buffer, buffer + length);
+    std::vector<uint8_t> request(1 + static_cast<size_t>(length));
+    request[0] = kSyncByte;
+    std::copy(buffer, buffer + length, request.begin() + 1);
     return request;
 }
 

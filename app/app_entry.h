@@ -1,0 +1,17 @@
+// The program's entry steps, kept out of main() so the tests can drive them.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The top-level style of the home window: frameless, with system-menu,
+// minimise and maximise hints (0xE801), on a translucent background.
+void ApplyHomeWindowStyle(QWidget* window);
+
+// Whether the X display Qt is about to use can be opened; when not, why.
+// Other platform plugins (e.g. offscreen) are taken as usable.
+bool DisplayUsable(QString* why);
+
+// The whole program: display check, single instance, window, event loop.
+int RunKvZelmo(int argc, char** argv);

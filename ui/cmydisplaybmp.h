@@ -1,0 +1,46 @@
+// The icon of one active monitor in the home window: a monitor picture with
+// the monitor's name across its top. Sensor icons are dropped on it.
+#pragma once
+
+#include "util/cutil.h"
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class CMySensorBmp;
+
+// The record of one monitor, filled by the display enumeration.
+struct CDisplayItem {
+    explicit CDisplayItem(int32_t index) : displayIndex(index) {}
+
+    int32_t displayIndex;   // 0-based position in the monitor list
+    QString uidString;      // XRandR monitor name: pairing key and xrandr output
+    QString displayName;    // text drawn on the icon
+    CRect displayRect;      // desktop rectangle, right/bottom one past the edge
+};
+
+class CMyDisplayBmp : public QWidget {
+    Q_OBJECT  // no signals or slots; lets qobject_cast find the drop target
+
+public:
+    CMyDisplayBmp(QWidget* parent, int index);
+    ~CMyDisplayBmp() override;
+
+    CRect GetDisplayRect() const { return displayItem->displayRect; }
+    void SetLinkedSensor(CMySensorBmp* sensor) { linkedSensor = sensor; }
+    CMySensorBmp* GetLinkedSensor() const { return linkedSensor; }
+    void SetDisplayIndex(int index) { displayItem->displayIndex = index; }
+    QString GetDisplayUIDString() const { return displayItem ? displayItem->uidString : QString(); }
+
+    // The record itself, for the enumeration that fills it.
+    CDisplayItem* GetDisplayItem() const { return displayItem.get(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::unique_ptr<CDisplayItem> displayItem;
+    CMySensorBmp* linkedSensor = nullptr;  // not owned
+};

@@ -1,0 +1,242 @@
+// The home window's shell: construction, destruction and painting.
+#include "ui/kvhomewindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QSerialPortInfo>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "serial/commclass.h"
+#include "ui/cmydisplaybmp.h"
+#include "ui/cmysensorbmp.h"
+#include "ui/maker_service.h"
+#include "util/cutil.h"
+
+int window_width = 480;
+int window_height = 292;
+int TitleHeight = 77;
+int buttonWidth = 26;
+int buttonHeight = 24;
+int displayBmpWidth = 129;
+int displayBmpHeight = 129;
+int sensorBmpWidth = 60;
+int sensorBmpHeight = 74;
+
+KVHomeWindow* pgHomeWindow = nullptr;
+std::atomic<bool> gDisableAllSensor{false};
+std::atomic<uint32_t> gCurrentDeviceModelID{0};
+
+namespace {
+
+// Up time below which a start counts as the automatic one at log-in.
+constexpr uint64_t kAutoRunUptimeLimitMs = 19999;
+
+constexpr int kDisplayRefreshMs = 3000;
+constexpr int kComPortCheckMs = 2000;
+
+QPushButton* MakeTitleButton(QWidget* parent, int x, const char* iconPath)
+{
+    auto* button = new QPushButton(parent);
+    button->setGeometry(x, 10, buttonWidth, buttonHeight);
+    button->setIcon(QIcon(QString::fromLatin1(iconPath)));
+    button->show();
+    return button;
+}
+
+QLabel* MakeSmallLabel(QWidget* parent, const QString& text, const char* style, int x, int y)
+{
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPointSize(8);
+    label->setFont(font);
+    label->setText(text);
+    label->setStyleSheet(QString::fromLatin1(style));
+    label->setGeometry(x, y, window_width - 100, 20);
+    return label;
+}
+
+template <typename T>
+void DeleteAndClear(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+}  // namespace
+
+QList<SerialPortEntry> SystemSerialPorts()
+{
+    QList<SerialPortEntry> ports;
+    const auto available = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : available)
+        ports.append(SerialPortEntry{info.systemLocation(), info.manufacturer()});
+    return ports;
+}
+
+bool ShouldStartHidden(uint64_t uptimeMs, bool autoHideAfterAutoRun, bool trayAvailable)
+{
+    // Without a tray nothing could bring the window back, and a second start
+    // is refused: stay visible then.
+    return uptimeMs <= kAutoRunUptimeLimitMs && autoHideAfterAutoRun && trayAvailable;
+}
+
+void Ui_KVHomeWindow::setupUi(QMainWindow* window)
+{
+    if (window->objectName().isEmpty())
+        window->setObjectName(QStringLiteral("KVHomeWindow"));
+    window->resize(638, 269);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(0);
+    policy.setVerticalStretch(0);
+    policy.setHeightForWidth(window->sizePolicy().hasHeightForWidth());
+    window->setSizePolicy(policy);
+    centralwidget = new QWidget(window);
+    centralwidget->setObjectName(QStringLiteral("centralwidget"));
+    window->setCentralWidget(centralwidget);
+    statusbar = new QStatusBar(window);
+    statusbar->setObjectName(QStringLiteral("statusbar"));
+    window->setStatusBar(statusbar);
+    retranslateUi(window);
+    QMetaObject::connectSlotsByName(window);
+}
+
+void Ui_KVHomeWindow::retranslateUi(QMainWindow* window)
+{
+    window->setWindowTitle(QCoreApplication::translate("KVHomeWindow", "KVHomeWindow"));
+}
+
+KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVHomeWindow)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Falkrin显示器Zelmo"));
+
+    window_height = 292;
+    window_width = 480;
+    setFixedSize(window_width, window_height);
+    // A fixed panel: the status bar's resize grip would only draw dots over the picture.
+    ui->statusbar->setSizeGripEnabled(false);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move((area.width() - window_width) / 2, (area.height() - window_height) / 2);
+    }
+
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, true);
+
+    portListSource = SystemSerialPorts;
+
+    displayRefreshTimer = new QTimer(this);
+    connect(displayRefreshTimer, &QTimer::timeout, this, &KVHomeWindow::refreshDisplayItems);
+    displayRefreshTimer->start(kDisplayRefreshMs);
+
+    comPortCheckTimer = new QTimer(this);
+    connect(comPortCheckTimer, &QTimer::timeout, this, &KVHomeWindow::comPortCheck);
+    comPortCheckTimer->start(kComPortCheckMs);
+
+    // Emitted on receive threads; the automatic type makes it a queued call
+    // into the GUI thread.
+    connect(this, SIGNAL(createSensorDeviceNotifySignal(RegDeviceParam*)), this,
+            SLOT(createSensorDeviceNotify(RegDeviceParam*)), Qt::AutoConnection);
+
+    setWindowFlags(Qt::Tool);
+
+    creatSystemTray();
+
+    closeButton = MakeTitleButton(this, window_width - buttonWidth - 10, ":/image/bitmap3.bmp");
+    minButton = MakeTitleButton(this, window_width - 2 * buttonWidth - 20, ":/image/bitmap5.bmp");
+    menuButton = MakeTitleButton(this, window_width - 3 * buttonWidth - 30, ":/image/bmp00001.bmp");
+    connect(closeButton, &QPushButton::clicked, this, &KVHomeWindow::appExit);
+    connect(minButton, &QPushButton::clicked, this, &KVHomeWindow::windowMin);
+    connect(menuButton, &QPushButton::clicked, this, &KVHomeWindow::mainWindowMenu_AppSettings);
+
+    hintLabel = MakeSmallLabel(this, QStringLiteral("拖动Zelmo图标到显示器图标上以调整对应关系"),
+                               "color:#234e79;", 50, window_height - 30);
+    noSensorLabel = MakeSmallLabel(this, QStringLiteral("尚未发现Zelmo传感器"), "color:#ff0000;", 5,
+                                   TitleHeight + 5);
+
+    QCoreApplication::setApplicationName(QStringLiteral("KVZelmo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Falkrin"));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(kMakerDomain));
+
+    // The entry shows the window unless this says otherwise; showing it here
+    // too would map it once as a tool window before the entry restyles it.
+    hiddenAtStart = ShouldStartHidden(CUtil::GetTickCount(), CUtil::IsAutoHideAfterAutoRun(),
+                                      QSystemTrayIcon::isSystemTrayAvailable());
+    if (hiddenAtStart)
+        hide();
+
+    gDisableAllSensor = CUtil::IsDisableAllSensor();
+}
+
+KVHomeWindow::~KVHomeWindow()
+{
+    DeleteAndClear(displayRefreshTimer);
+    if (comPortCheckTimer)
+        comPortCheckTimer->stop();
+    DeleteAndClear(comPortCheckTimer);
+
+    DeleteAndClear(closeButton);
+    DeleteAndClear(minButton);
+    DeleteAndClear(menuButton);
+    DeleteAndClear(hintLabel);
+    DeleteAndClear(noSensorLabel);
+
+    DeleteAndClear(trayMenu);
+    DeleteAndClear(trayIcon);
+    DeleteAndClear(traySettingAction);
+    DeleteAndClear(trayAboutAction);
+    DeleteAndClear(trayExitAction);
+
+    // Sessions first: their receive threads reach the sensor icons.
+    {
+        std::lock_guard<std::mutex> lock(commPortMapMutex);
+        for (CommClass* session : qAsConst(commPortMap)) {
+            if (session) {
+                session->Close();
+                delete session;
+            }
+        }
+        commPortMap.clear();
+    }
+    // Sensor icons before display icons: a sensor icon clears its display's back-link.
+    {
+        std::lock_guard<std::mutex> lock(sensorListMutex);
+        qDeleteAll(sensorBmpList);
+        sensorBmpList.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(displayListMutex);
+        qDeleteAll(displayBmpList);
+        displayBmpList.clear();
+    }
+    DeleteAndClear(ui);
+}
+
+void KVHomeWindow::setSerialPortListSource(SerialPortListSource source)
+{
+    portListSource = std::move(source);
+}
+
+void KVHomeWindow::paintEvent(QPaintEvent*)
+{
+    // QPixmap keeps loaded files in QPixmapCache, so loading per paint is cheap.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/image/bmp00002_15.bmp")));
+    painter.drawPixmap(QRect(5, window_height - 50, 30, 35), QPixmap(QStringLiteral(":/image/hint.bmp")));
+}

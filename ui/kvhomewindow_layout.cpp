@@ -1,0 +1,101 @@
+// Placing the icons and buttons, and rebuilding the display icons when the
+// number of monitors changes.
+#include <QList>
+
+#include "ui/cmydisplaybmp.h"
+#include "ui/cmysensorbmp.h"
+#include "ui/kvhomewindow.h"
+#include "util/cutil.h"
+
+#include <QPushButton>
+
+void KVHomeWindow::relayoutButtonItems()
+{
+    const int w = width();
+    closeButton->setGeometry(w - buttonWidth - 10, 10, buttonWidth, buttonHeight);
+    minButton->setGeometry(w - 2 * buttonWidth - 20, 10, buttonWidth, buttonHeight);
+    menuButton->setGeometry(w - 3 * buttonWidth - 30, 10, buttonWidth, buttonHeight);
+}
+
+void KVHomeWindow::relayoutDisplayItems(bool repaint)
+{
+    const int n = displayBmpList.size();
+    int w = width();
+    const int h = height();
+
+    // Widen to fit every display icon; never shrink back.
+    const int needed = n * displayBmpWidth + 20;
+    if (w < needed) {
+        setFixedSize(needed, h);
+        w = needed;
+    }
+
+    relayoutButtonItems();
+
+    QList<CMySensorBmp*> waiting;
+    for (CMySensorBmp* sensor : qAsConst(sensorBmpList)) {
+        if (!sensor->GetLinkedDisplay())
+            waiting.append(sensor);
+    }
+    const int m = waiting.size();
+    for (int i = 0; i < m; ++i) {
+        // Neighbours touch: the step is the icon width, the gap is all at the end.
+        waiting[i]->setGeometry(w - m * (sensorBmpWidth + 10) + i * sensorBmpWidth, TitleHeight + 10,
+                                sensorBmpWidth, sensorBmpHeight);
+        waiting[i]->show();
+    }
+
+    const int left0 = (w - n * displayBmpWidth) / 2;
+    const int top = TitleHeight + (h - TitleHeight) / 2 - displayBmpHeight / 2 - 5;
+    for (int i = 0; i < n; ++i)
+        displayBmpList[i]->setGeometry(left0 + i * displayBmpWidth, top, displayBmpWidth, displayBmpHeight);
+
+    for (CMyDisplayBmp* display : qAsConst(displayBmpList)) {
+        CMySensorBmp* sensor = display->GetLinkedSensor();
+        if (!sensor)
+            continue;
+        const QPoint at = display->pos();
+        sensor->setGeometry(at.x() + displayBmpWidth / 2 - sensorBmpWidth / 2,
+                            at.y() + displayBmpHeight / 2 - sensorBmpHeight / 2 + 10, sensorBmpWidth,
+                            sensorBmpHeight);
+        sensor->show();
+    }
+
+    if (repaint)
+        update();
+}
+
+void KVHomeWindow::refreshDisplayItems()
+{
+    if (CUtil::GetDisplayCount() == displayBmpList.size())
+        return;
+
+    {
+        // Receive threads follow sensor-to-display links under sensorListMutex,
+        // so the links go and the display icons die while it is held.
+        std::lock_guard<std::mutex> sensorLock(sensorListMutex);
+        std::lock_guard<std::mutex> displayLock(displayListMutex);
+        // Unlink before deleting, so no sensor icon ever holds a dangling display.
+        for (CMySensorBmp* sensor : qAsConst(sensorBmpList))
+            sensor->SetLinkedDisplay(nullptr);
+        qDeleteAll(displayBmpList);
+        displayBmpList.clear();
+        CUtil::GetAllDisplays(this, displayBmpList);
+    }
+    {
+        std::lock_guard<std::mutex> sensorLock(sensorListMutex);
+        QList<CMySensorBmp*> fresh;
+        for (CMySensorBmp* sensor : qAsConst(sensorBmpList)) {
+            CMySensorBmp* clone = sensor->Clone();
+            clone->show();
+            fresh.append(clone);
+            delete sensor;
+        }
+        sensorBmpList = fresh;
+    }
+    {
+        std::lock_guard<std::mutex> sensorLock(sensorListMutex);
+        refreshDisplayAndSensorMaps();
+    }
+    relayoutDisplayItems(true);
+}

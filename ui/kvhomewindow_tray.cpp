@@ -1,0 +1,135 @@
+// The home window's tray icon, its menus, the web links and the exit question.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+#include "ui/kvhomewindow.h"
+#include "ui/kvsettingdlg.h"
+#include "ui/maker_service.h"
+#include "util/cutil.h"
+
+namespace {
+
+const char* const kServicePath = "/zelmo/terminal/service.asp?os=3001&service_code=";
+
+void OpenServicePage(const QString& serviceCodeAndParameters)
+{
+    const QString text = QString::fromUtf8(kMakerServiceHost) + QString::fromUtf8(kServicePath) +
+                         serviceCodeAndParameters;
+    QDesktopServices::openUrl(QUrl(text, QUrl::TolerantMode));
+}
+
+}  // namespace
+
+void KVHomeWindow::creatSystemTray()
+{
+    trayMenu = new QMenu(this);
+    trayIcon = new QSystemTrayIcon(this);
+    traySettingAction = new QAction(tr("设置"), this);
+    trayAboutAction = new QAction(tr("关于"), this);
+    trayExitAction = new QAction(tr("退出"), this);
+
+    trayMenu->addAction(traySettingAction);
+    trayMenu->addAction(trayAboutAction);
+    trayMenu->addSeparator();
+    trayMenu->addAction(trayExitAction);
+    trayIcon->setContextMenu(trayMenu);
+    trayIcon->setIcon(QIcon(QStringLiteral(":/image/display.png")));
+
+    // A single click brings a hidden window back; a visible one is left alone
+    // (neither raised nor activated).
+    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && !isVisible())
+            show();
+    });
+    connect(trayExitAction, &QAction::triggered, this, &KVHomeWindow::appExit);
+    connect(traySettingAction, &QAction::triggered, this, &KVHomeWindow::onMenu_setting);
+    connect(trayAboutAction, &QAction::triggered, this, &KVHomeWindow::onMenu_aboutAction);
+
+    trayIcon->setVisible(true);
+}
+
+void KVHomeWindow::appSettings(QPoint globalPos)
+{
+    // Built anew for every request and freed when it closes; its actions are
+    // its children so they go with it.
+    auto* menu = new QMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* settingAction = new QAction(tr("系统设置"), menu);
+    auto* howToUseAction = new QAction(tr("如何使用"), menu);
+    auto* versionCheckAction = new QAction(tr("检查更新"), menu);
+    auto* aboutAction = new QAction(tr("关于Zelmo"), menu);
+    auto* exitAction = new QAction(tr("退出系统"), menu);
+
+    menu->addAction(settingAction);
+    menu->addSeparator();
+    menu->addAction(howToUseAction);
+    menu->addSeparator();
+    menu->addAction(versionCheckAction);
+    menu->addSeparator();
+    menu->addAction(aboutAction);
+    menu->addSeparator();
+    menu->addAction(exitAction);
+
+    connect(settingAction, &QAction::triggered, this, &KVHomeWindow::onMenu_setting);
+    connect(howToUseAction, &QAction::triggered, this, &KVHomeWindow::onMenu_howToUse);
+    connect(versionCheckAction, &QAction::triggered, this, &KVHomeWindow::onMenu_versionCheck);
+    connect(aboutAction, &QAction::triggered, this, &KVHomeWindow::onMenu_aboutAction);
+    connect(exitAction, &QAction::triggered, this, &KVHomeWindow::appExit);
+
+    menu->popup(globalPos);
+}
+
+void KVHomeWindow::mainWindowMenu_AppSettings()
+{
+    appSettings(menuButton->mapToGlobal(QPoint(0, 0)));
+}
+
+void KVHomeWindow::onMenu_setting()
+{
+    auto* dlg = new KVSettingDlg(pgHomeWindow);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->open();
+}
+
+void KVHomeWindow::onMenu_howToUse()
+{
+    OpenServicePage(QStringLiteral("1001"));
+}
+
+void KVHomeWindow::onMenu_versionCheck()
+{
+    OpenServicePage(QStringLiteral("6000&version=") + CUtil::GetFileVer());
+}
+
+void KVHomeWindow::onMenu_aboutAction()
+{
+    OpenServicePage(QStringLiteral("1000&version=") + CUtil::GetFileVer() + QStringLiteral("&model=") +
+                    QString::number(gCurrentDeviceModelID.load()));
+}
+
+void KVHomeWindow::appExit()
+{
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, tr("确认"), tr("确定要退出吗?"), QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::NoButton);
+    if (answer == QMessageBox::Yes)
+        QCoreApplication::exit(0);
+}
+
+void KVHomeWindow::windowMin()
+{
+    // Hiding without a tray to come back from would leave the program
+    // unreachable (a second start is refused), so minimise instead.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}

@@ -1,0 +1,106 @@
+#include "ui/kvsettingdlg.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QSettings>
+
+#include "ui/kvhomewindow.h"
+#include "util/cutil.h"
+
+// The dialog's form, in the shape of a designer form.
+struct Ui_KVSettingDlg {
+    QCheckBox* disableAllSensorCheckBox = nullptr;
+    QCheckBox* autoHiddenAfterAutoRuncheckBox = nullptr;
+    QCheckBox* autoRunCheckBox = nullptr;
+
+    void setupUi(QDialog* dlg)
+    {
+        if (dlg->objectName().isEmpty())
+            dlg->setObjectName(QString::fromUtf8("KVSettingDlg"));
+        dlg->resize(400, 300);
+        disableAllSensorCheckBox = new QCheckBox(dlg);
+        disableAllSensorCheckBox->setObjectName(QString::fromUtf8("disableAllSensorCheckBox"));
+        disableAllSensorCheckBox->setGeometry(QRect(80, 80, 151, 28));
+        autoHiddenAfterAutoRuncheckBox = new QCheckBox(dlg);
+        autoHiddenAfterAutoRuncheckBox->setObjectName(QString::fromUtf8("autoHiddenAfterAutoRuncheckBox"));
+        autoHiddenAfterAutoRuncheckBox->setGeometry(QRect(80, 120, 181, 28));
+        autoRunCheckBox = new QCheckBox(dlg);
+        autoRunCheckBox->setObjectName(QString::fromUtf8("autoRunCheckBox"));
+        autoRunCheckBox->setGeometry(QRect(80, 160, 131, 28));
+        retranslateUi(dlg);
+        QMetaObject::connectSlotsByName(dlg);
+    }
+
+    void retranslateUi(QDialog* dlg)
+    {
+        dlg->setWindowTitle(QCoreApplication::translate("KVSettingDlg", "Dialog", nullptr));
+        disableAllSensorCheckBox->setText(QCoreApplication::translate("KVSettingDlg", "禁用所有传感器", nullptr));
+        autoHiddenAfterAutoRuncheckBox->setText(QCoreApplication::translate("KVSettingDlg", "自动启动后隐藏窗口", nullptr));
+        autoRunCheckBox->setText(QCoreApplication::translate("KVSettingDlg", "开机自动启动", nullptr));
+    }
+};
+
+KVSettingDlg::KVSettingDlg(QWidget* parent) : QDialog(parent), ui(new Ui_KVSettingDlg)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("系统设置"));
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+
+    disableAllBox = findChild<QCheckBox*>(QStringLiteral("disableAllSensorCheckBox"));
+    autoHiddenBox = findChild<QCheckBox*>(QStringLiteral("autoHiddenAfterAutoRuncheckBox"));
+    autoRunBox = findChild<QCheckBox*>(QStringLiteral("autoRunCheckBox"));
+    connect(disableAllBox, &QCheckBox::clicked, this, &KVSettingDlg::disableAllSensorCheckBoxClicked);
+    connect(autoHiddenBox, &QCheckBox::clicked, this, &KVSettingDlg::autoHiddenAfterAutoRuncheckBoxClicked);
+    connect(autoRunBox, &QCheckBox::clicked, this, &KVSettingDlg::autoRunCheckBoxClicked);
+
+    // Autostart is not offered: the box is loaded and saved but never shown.
+    autoRunBox->hide();
+    loadParam();
+}
+
+KVSettingDlg::~KVSettingDlg()
+{
+    delete ui;
+}
+
+void KVSettingDlg::loadParam()
+{
+    QSettings settings(QString::fromUtf8(kConfigFileName), QSettings::IniFormat);
+    disableAllBox->setChecked(settings.value("disableAllSensor", false).toBool());
+    autoHiddenBox->setChecked(settings.value("autoHiddenAfterAutoRun", true).toBool());
+    autoRunBox->setChecked(settings.value("autoRun", true).toBool());
+}
+
+bool KVSettingDlg::saveParam()
+{
+    QSettings settings(QString::fromUtf8(kConfigFileName), QSettings::IniFormat);
+    settings.setValue("disableAllSensor", disableAllBox->isChecked());
+    settings.setValue("autoHiddenAfterAutoRun", autoHiddenBox->isChecked());
+    settings.setValue("autoRun", autoRunBox->isChecked());
+    gDisableAllSensor = disableAllBox->isChecked();
+    return true;
+}
+
+void KVSettingDlg::disableAllSensorCheckBoxClicked()
+{
+    saveParam();
+}
+
+void KVSettingDlg::autoHiddenAfterAutoRuncheckBoxClicked()
+{
+    saveParam();
+}
+
+void KVSettingDlg::autoRunCheckBoxClicked()
+{
+    const bool enable = autoRunBox->isChecked();
+    if (CUtil::SetAutoRun(QStringLiteral("kvZelmo"), QCoreApplication::applicationFilePath(), enable)) {
+        saveParam();
+        return;
+    }
+    QMessageBox::question(this, QStringLiteral("错误提示"), QStringLiteral("设置失败"), QMessageBox::Ok,
+                          QMessageBox::Ok);
+    autoRunBox->setChecked(!enable);
+}
