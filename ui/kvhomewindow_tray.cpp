@@ -78,11 +78,15 @@ void KVHomeWindow::appSettings(QPoint globalPos)
     menu->addSeparator();
     menu->addAction(exitAction);
 
-    connect(settingAction, &QAction::triggered, this, &KVHomeWindow::onMenu_setting);
-    connect(howToUseAction, &QAction::triggered, this, &KVHomeWindow::onMenu_howToUse);
-    connect(versionCheckAction, &QAction::triggered, this, &KVHomeWindow::onMenu_versionCheck);
-    connect(aboutAction, &QAction::triggered, this, &KVHomeWindow::onMenu_aboutAction);
-    connect(exitAction, &QAction::triggered, this, &KVHomeWindow::appExit);
+    // Queued: a command runs after the menu's own event handling has
+    // returned, so the exit question's event loop can never delete the menu
+    // while its code is still on the stack.
+    connect(settingAction, &QAction::triggered, this, &KVHomeWindow::onMenu_setting, Qt::QueuedConnection);
+    connect(howToUseAction, &QAction::triggered, this, &KVHomeWindow::onMenu_howToUse, Qt::QueuedConnection);
+    connect(versionCheckAction, &QAction::triggered, this, &KVHomeWindow::onMenu_versionCheck,
+            Qt::QueuedConnection);
+    connect(aboutAction, &QAction::triggered, this, &KVHomeWindow::onMenu_aboutAction, Qt::QueuedConnection);
+    connect(exitAction, &QAction::triggered, this, &KVHomeWindow::appExit, Qt::QueuedConnection);
 
     menu->popup(globalPos);
 }

@@ -64,7 +64,7 @@ void PrintFigures(const char* what, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
     const auto at = [&](double q) { return ms[static_cast<size_t>(q * static_cast<double>(ms.size() - 1) + 0.5)]; };
-    std::printf("%-58s n=%-3zu median %8.3f ms  p95 %8.3f ms  worst %8.3f ms\n", what, ms.size(), at(0.5), at(0.95),
+    std::printf("%-62s n=%-3zu median %8.3f ms  p95 %8.3f ms  worst %8.3f ms\n", what, ms.size(), at(0.5), at(0.95),
                 ms.back());
 }
 
@@ -133,10 +133,10 @@ int main()
         return 1;
     }
     PrintFigures("destroy a running, registered session", destroy);
-    std::printf("%-58s up to 15000 ms (a read waits up to 15 s, the control pause 5 s)\n",
+    std::printf("%-62s up to 15000 ms (a read waits up to 15 s, the control pause 5 s)\n",
                 "  a plain join without wake-up would take");
     PrintFigures("second agreeing report -> callback, reader idle", idle);
     PrintFigures("second agreeing report -> callback, sent 100 ms after first", pausing);
-    std::printf("%-58s bounded by the 300 ms pause after each read\n", "");
+    std::printf("%-62s bounded by the 300 ms pause after each read\n", "");
     return 0;
 }

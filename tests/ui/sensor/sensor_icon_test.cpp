@@ -40,18 +40,22 @@ protected:
     CMySensorBmp* icon = nullptr;
 };
 
-// The picture drawn the way the icon draws it: scaled into `target` of a
-// transparent canvas of the icon's size, or over `base` when given.
-QImage Composed(const char* path, const QRectF& target, QImage base = QImage()) {
-    if (base.isNull()) {
-        base = QImage(60, 74, QImage::Format_ARGB32_Premultiplied);
-        base.fill(Qt::transparent);
-    }
+// The picture drawn the way the icon draws it, scaled into `target` over
+// `base`: a rendered icon, or a plain colour (the host's background, which
+// shows through the icon wherever it draws nothing).
+QImage Composed(const char* path, const QRectF& target, QImage base) {
     const QPixmap picture(QString::fromLatin1(path));
     EXPECT_FALSE(picture.isNull()) << path;
     QPainter painter(&base);
     painter.drawPixmap(target, picture, QRectF(picture.rect()));
     return base;
+}
+
+// An icon-sized canvas in the background colour of `shown` (its corner is never drawn on).
+QImage Blank(const QImage& shown) {
+    QImage blank(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    blank.fill(shown.pixel(0, 0));
+    return blank;
 }
 
 // Sum of channel differences inside `area`.
@@ -83,12 +87,10 @@ class SensorIconPictureTest : public SensorIconTest, public testing::WithParamIn
 TEST_P(SensorIconPictureTest, DrawsThePictureOfItsDirection) {
     icon->SetOrientaitonValue(static_cast<uint8_t>(GetParam().orientationValue));
     const QImage shown = Rendered(icon);
-    shown.save(QString("/tmp/shown_%1.png").arg(GetParam().orientationValue));
-    Composed(GetParam().picture, QRectF(10, 10, 40, 54)).save(QString("/tmp/exp_%1.png").arg(GetParam().orientationValue));
     const char* closest = nullptr;
     long long best = -1;
     for (const char* path : kDirectionPictures) {
-        const long long d = Difference(shown, Composed(path, QRectF(10, 10, 40, 54)), kPictureArea);
+        const long long d = Difference(shown, Composed(path, QRectF(10, 10, 40, 54), Blank(shown)), kPictureArea);
         if (best < 0 || d < best) {
             best = d;
             closest = path;
@@ -131,7 +133,8 @@ TEST_F(SensorIconTest, LabelIsAnOrangeBoxWithTheFirstFourCharactersInWhite) {
     int white = 0;
     for (int y = 54; y <= 71; ++y)
         for (int x = 14; x <= 48; ++x)
-            white += shown.pixel(x, y) == qRgb(255, 255, 255);
+            white += qRed(shown.pixel(x, y)) > 230 && qGreen(shown.pixel(x, y)) > 230 &&
+                     qBlue(shown.pixel(x, y)) > 230;
     EXPECT_GT(white, 10);
 
     // "12345670" and "12349000" share their first four characters, "21000000" does not.

@@ -55,6 +55,7 @@ void Choose(QMenu* menu, const QString& text)
     for (QAction* a : menu->actions()) {
         if (a->text() == text) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            QCoreApplication::processEvents();  // the command runs from the event loop
             return;
         }
     }

@@ -1,0 +1,189 @@
+// Whole-program paths in one process: simulated sensors behind pseudo-
+// terminals reachable as /dev/ttyUSB… names, a recording xrandr first on
+// PATH, and a home window driven by the test.
+#pragma once
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <optional>
+
+#include "temp_work_dir.h"
+#include "tools/sim/simulated_sensor.h"
+#include "ui/cmydisplaybmp.h"
+#include "ui/cmysensorbmp.h"
+#include "ui/csensoritem.h"
+#include "ui/kvhomewindow.h"
+#include "util/cutil.h"
+
+namespace kvtest {
+
+// An `xrandr` script that appends one line per run: its arguments, each in
+// brackets ("[--output][DUMMY0][--rotate][left]"). Optionally it passes the
+// run on to the real tool against another display, or hangs for one output.
+class RecordingXrandr {
+public:
+    struct Options {
+        QString passToDisplay;  // run /usr/bin/xrandr with DISPLAY set to this
+        QString hangOutput;     // for this output name, sleep instead of ending
+        int hangSeconds = 0;
+    };
+    explicit RecordingXrandr(const Options& options = Options()) {
+        const QString log = dir.filePath("xrandr.log");
+        QFile script(dir.filePath("xrandr"));
+        if (!script.open(QIODevice::WriteOnly))
+            return;
+        QString text = "#!/bin/bash\n"
+                       "line=$(printf '[%s]' \"$@\")\n"
+                       "echo \"$EPOCHREALTIME $line\" >> '" + log + "'\n";
+        if (!options.hangOutput.isEmpty())
+            text += QString("if [ \"$2\" = '%1' ]; then exec sleep %2; fi\n")
+                        .arg(options.hangOutput)
+                        .arg(options.hangSeconds);
+        if (!options.passToDisplay.isEmpty())
+            text += "DISPLAY='" + options.passToDisplay + "' exec /usr/bin/xrandr \"$@\"\n";
+        script.write(text.toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString Dir() const { return dir.path(); }
+
+    // The runs so far, arguments only, oldest first.
+    QStringList Runs() const {
+        QStringList runs;
+        for (const Run& run : TimedRuns())
+            runs << run.args;
+        return runs;
+    }
+    struct Run {
+        double startedAt;  // wall clock, seconds
+        QString args;
+    };
+    std::vector<Run> TimedRuns() const {
+        std::vector<Run> runs;
+        QFile file(dir.filePath("xrandr.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return runs;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            const int space = line.indexOf(' ');
+            runs.push_back({line.left(space).toDouble(), line.mid(space + 1)});
+        }
+        return runs;
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+inline QString XrandrArgs(const QString& output, const QString& word) {
+    return QString("[--output][%1][--rotate][%2]").arg(output, word);
+}
+
+// A simulated sensor whose pty slave is reachable under a /dev/ttyUSB… name.
+class SensorPort {
+public:
+    explicit SensorPort(uint64_t deviceId) : sensor(Identity(deviceId)) {
+        static std::atomic<int> next{0};
+        path = QString("/dev/ttyUSB%1%2").arg(getpid()).arg(next++);
+        QFile::remove(path);
+        linked = QFile::link(QString::fromStdString(sensor.SlavePath()), path);
+    }
+    ~SensorPort() {
+        if (linked)
+            QFile::remove(path);
+    }
+    static SensorIdentity Identity(uint64_t deviceId) {
+        SensorIdentity identity;
+        identity.deviceId = deviceId;
+        return identity;
+    }
+    bool Linked() const { return linked; }
+    QString IdString() const { return SensorIdString(static_cast<int64_t>(sensor.Identity().deviceId)); }
+
+    // One report of `direction`; the receive thread reads at most one packet
+    // per read and pauses 300 ms between reads, so reports are spaced.
+    void Report(uint8_t direction) {
+        int16_t x = 0, y = 0, z = 0;
+        ASSERT_TRUE(DirectionToTriple(direction, &x, &y, &z));
+        ASSERT_TRUE(sensor.SendOrientation(x, y, z));
+        QTest::qWait(400);
+    }
+    // Two agreeing reports: the session confirms the direction on the second.
+    void Turn(uint8_t direction) {
+        Report(direction);
+        Report(direction);
+    }
+
+    SimulatedSensor sensor;
+    QString path;
+
+private:
+    bool linked = false;
+};
+
+// A home window whose port list is the test's sensor ports, with its timers
+// stopped (the test runs the scan and the display refresh itself) and a
+// fresh working directory for the settings file.
+class E2eWindow {
+public:
+    explicit E2eWindow(const QString& xrandrDir)
+        : path("PATH", (xrandrDir + ":" + qgetenv("PATH")).toUtf8()) {
+        window = std::make_unique<KVHomeWindow>();
+        pgHomeWindow = window.get();
+        window->displayRefreshTimer->stop();
+        window->comPortCheckTimer->stop();
+        window->setSerialPortListSource([this] {
+            QList<SerialPortEntry> ports;
+            for (SensorPort* port : listed)
+                ports.append({port->path, QStringLiteral("1a86")});
+            return ports;
+        });
+        window->refreshDisplayItems();
+    }
+    ~E2eWindow() {
+        window.reset();
+        pgHomeWindow = nullptr;
+    }
+
+    // Plugs a sensor in: lists its port, scans, waits for its icon.
+    CMySensorBmp* Plug(SensorPort& port) {
+        listed.push_back(&port);
+        window->comPortCheck();
+        CMySensorBmp* icon = nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        while (!(icon = Icon(port)) && clock.elapsed() < 5000)
+            QTest::qWait(20);
+        return icon;
+    }
+    void Unlist(SensorPort& port) { listed.remove(&port); }
+
+    CMySensorBmp* Icon(const SensorPort& port) const {
+        for (CMySensorBmp* icon : window->sensorBmpList)
+            if (icon->GetIDString() == port.IdString())
+                return icon;
+        return nullptr;
+    }
+
+    TempWorkDir workDir;
+    ScopedEnv path;
+    std::list<SensorPort*> listed;
+    std::unique_ptr<KVHomeWindow> window;
+};
+
+inline void SetIniValue(const QString& key, const QVariant& value) {
+    QSettings(kConfigFileName, QSettings::IniFormat).setValue(key, value);
+}
+
+}  // namespace kvtest
