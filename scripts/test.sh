@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds kvZelmo and runs every test:
 #   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   2. the serial and end-to-end suites under ThreadSanitizer,
+#   2. the unit (serial included) and end-to-end suites under ThreadSanitizer,
 #   3. the protocol and serial suites cross-built for ARM64, under qemu,
 #   4. a bounded libFuzzer run of the packet parser,
 #   5. the whole suite in a normal build (its ctest summary closes the output).
@@ -29,10 +29,10 @@ if [ "${KVZELMO_QUICK:-0}" != "1" ]; then
      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      ctest --output-on-failure -j2 --timeout 600)
 
-  echo "== ThreadSanitizer build (serial and end-to-end suites)"
+  echo "== ThreadSanitizer build (every suite that needs no X server of its own, end-to-end included)"
   configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKVZELMO_SANITIZE=thread
   (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" \
-     ctest --output-on-failure -j2 --timeout 600 -L 'serial|e2e')
+     ctest --output-on-failure -j2 --timeout 600 -LE x11)
 
   echo "== ARM64 cross build of the protocol and serial suites (qemu)"
   bash scripts/test-arm64.sh

@@ -28,7 +28,8 @@ class CommClass {
 public:
     explicit CommClass(SensorEventSink* sink = nullptr);
     // Stops the threads, waits for them (they are woken, so this is quick)
-    // and releases the device.
+    // and releases the device. Never from one of the session's own threads,
+    // such as inside a sink callback.
     ~CommClass();
 
     CommClass(const CommClass&) = delete;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -27,18 +28,23 @@
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
 
+// Readable QString in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace kvtest {
 
 // An `xrandr` script that appends one line per run: its arguments, each in
 // brackets ("[--output][DUMMY0][--rotate][left]"). Optionally it passes the
 // run on to the real tool against another display, or hangs for one output.
+struct RecordingXrandrOptions {
+    QString passToDisplay;  // run /usr/bin/xrandr with DISPLAY set to this
+    QString hangOutput;     // for this output name, sleep instead of ending
+    int hangSeconds = 0;
+};
+
 class RecordingXrandr {
 public:
-    struct Options {
-        QString passToDisplay;  // run /usr/bin/xrandr with DISPLAY set to this
-        QString hangOutput;     // for this output name, sleep instead of ending
-        int hangSeconds = 0;
-    };
+    using Options = RecordingXrandrOptions;
     explicit RecordingXrandr(const Options& options = Options()) {
         const QString log = dir.filePath("xrandr.log");
         QFile script(dir.filePath("xrandr"));
@@ -137,8 +143,12 @@ private:
 // fresh working directory for the settings file.
 class E2eWindow {
 public:
-    explicit E2eWindow(const QString& xrandrDir)
+    // `beforeWindow` runs in the fresh working directory before the window
+    // is built, e.g. to store settings that the construction reads.
+    explicit E2eWindow(const QString& xrandrDir, const std::function<void()>& beforeWindow = {})
         : path("PATH", (xrandrDir + ":" + qgetenv("PATH")).toUtf8()) {
+        if (beforeWindow)
+            beforeWindow();
         window = std::make_unique<KVHomeWindow>();
         pgHomeWindow = window.get();
         window->displayRefreshTimer->stop();

@@ -1,0 +1,361 @@
+// From a sensor on a serial line to xrandr: discovery, registration,
+// pairing, rotation, unplugging and dragging, with the real session
+// threads, pseudo-terminals and X server.
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "e2e_util.h"
+#include "test_env.h"
+#include "xrandr_tool.h"
+
+namespace {
+
+using kvtest::E2eWindow;
+using kvtest::RecordingXrandr;
+using kvtest::SensorPort;
+using kvtest::XrandrArgs;
+
+constexpr uint64_t kIdA = 0x07060504030201;  // "12345670"
+constexpr uint64_t kIdB = 0x02030405060708;   // "87654320"
+constexpr uint64_t kIdC = 0x00AABBCCDDEEFF;
+
+// Counts GUI-thread timer ticks and the longest gap between two of them.
+struct GuiTicker {
+    GuiTicker() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            maxGapMs = std::max(maxGapMs, now - lastMs);
+            lastMs = now;
+            ++ticks;
+        });
+        clock.start();
+        timer.start(20);
+    }
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 lastMs = 0;
+    qint64 maxGapMs = 0;
+    int ticks = 0;
+};
+
+// Sends two agreeing reports on every given sensor, interleaved.
+void TurnTogether(const std::vector<std::pair<SensorPort*, uint8_t>>& turns) {
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& turn : turns) {
+            int16_t x = 0, y = 0, z = 0;
+            ASSERT_TRUE(DirectionToTriple(turn.second, &x, &y, &z));
+            ASSERT_TRUE(turn.first->sensor.SendOrientation(x, y, z));
+        }
+        QTest::qWait(400);
+    }
+}
+
+QString OutputOf(const CMySensorBmp* icon) {
+    return icon->GetLinkedDisplay() ? icon->GetLinkedDisplay()->GetDisplayUIDString() : QString();
+}
+
+// The rotation of Xephyr's output "default" as the real tool reports it
+// (the recording script is first on PATH, so name the real one).
+QString NestedRotation(const QString& display) {
+    QProcess query;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    query.setProcessEnvironment(env);
+    query.start("/usr/bin/xrandr", {"--query"});
+    if (!query.waitForFinished(5000))
+        return "no answer";
+    const QRegularExpression line("^default connected[^(]*?(normal|left|inverted|right)? \\(",
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(query.readAllStandardOutput()));
+    if (!match.hasMatch())
+        return "no output line";
+    return match.captured(1).isEmpty() ? QString("normal") : match.captured(1);
+}
+
+class E2eTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (access("/dev", W_OK) != 0)
+            GTEST_SKIP() << "needs a writable /dev to make /dev/ttyUSB… links to the simulated sensors (run as root)";
+        if (kvtest::HaveXorg())
+            kvtest::DisableOutput(Display(), "DUMMY1");
+        gDisableAllSensor = false;
+    }
+    void TearDown() override {
+        if (kvtest::HaveXorg())
+            kvtest::DisableOutput(Display(), "DUMMY1");
+        gDisableAllSensor = false;
+    }
+    static QString Display() { return kvtest::CurrentXServer()->display(); }
+    static void TwoMonitors() {
+        KVTEST_REQUIRE_XORG();
+        ASSERT_TRUE(kvtest::EnableDummyOutput(Display(), 1, 0));
+    }
+};
+
+TEST_F(E2eTest, SensorIsFoundAndTurnsItsMonitorOnlyWhenItsDirectionChanges) {
+    RecordingXrandr xrandr;
+    E2eWindow w(xrandr.Dir());
+    ASSERT_FALSE(w.window->noSensorLabel->isHidden());
+    SensorPort a(kIdA);
+    ASSERT_TRUE(a.Linked());
+
+    CMySensorBmp* icon = w.Plug(a);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetIDString(), "12345670");
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_TRUE(w.window->noSensorLabel->isHidden());
+    ASSERT_FALSE(w.window->displayBmpList.isEmpty());
+    EXPECT_EQ(icon->GetLinkedDisplay(), w.window->displayBmpList.first());
+    const QString output = OutputOf(icon);
+
+    a.Turn(2);
+    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(output, "left")});
+    EXPECT_EQ(icon->GetOrientaitonValue(), 2);
+
+    a.Turn(2);  // confirmed again, but no change
+    QTest::qWait(300);
+    EXPECT_EQ(xrandr.Runs().size(), 1);
+
+    a.Turn(4);
+    QTRY_COMPARE(xrandr.Runs().size(), 2);
+    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs(output, "normal"));
+    EXPECT_EQ(icon->GetOrientaitonValue(), 4);
+}
+
+struct MountingCase {
+    int side;
+    int turn;
+    uint8_t direction;
+    const char* word;
+};
+
+class MountingTest : public E2eTest, public testing::WithParamInterface<MountingCase> {};
+
+TEST_P(MountingTest, StoredMountingChangesTheRotationWord) {
+    RecordingXrandr xrandr;
+    E2eWindow w(xrandr.Dir());
+    kvtest::SetIniValue("12345670_pasteOnSideType", GetParam().side);
+    kvtest::SetIniValue("12345670_pasteOrientationType", GetParam().turn);
+    SensorPort a(kIdA);
+    CMySensorBmp* icon = w.Plug(a);
+    ASSERT_NE(icon, nullptr);
+
+    a.Turn(GetParam().direction);
+    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(OutputOf(icon), GetParam().word)});
+}
+
+// Back-mounted with turn 0 this would be "left", "inverted" and "normal".
+INSTANTIATE_TEST_SUITE_P(Table, MountingTest,
+                         testing::Values(MountingCase{1, 0, 2, "right"}, MountingCase{0, 1, 1, "right"},
+                                         MountingCase{1, 3, 4, "left"}));
+
+struct SilenceCase {
+    const char* key;
+};
+
+class SilencedTest : public E2eTest, public testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(SilencedTest, RunsNothingWhileTheIconFollows) {
+    RecordingXrandr xrandr;
+    // Stored before the window is built: "disableAllSensor" is read then.
+    E2eWindow w(xrandr.Dir(), [] { kvtest::SetIniValue(GetParam().key, true); });
+    SensorPort a(kIdA);
+    CMySensorBmp* icon = w.Plug(a);
+    ASSERT_NE(icon, nullptr);
+
+    a.Turn(3);
+    QTRY_COMPARE(icon->GetOrientaitonValue(), 3);
+    QTest::qWait(300);
+    EXPECT_TRUE(xrandr.Runs().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SilencedTest,
+                         testing::Values(SilenceCase{"sensorID_12345670"}, SilenceCase{"disableAllSensor"}));
+
+TEST_F(E2eTest, TwoSensorsTurnTheirOwnMonitorsAndAWaitingOneTurnsNone) {
+    TwoMonitors();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    RecordingXrandr xrandr;
+    E2eWindow w(xrandr.Dir());
+    ASSERT_EQ(w.window->displayBmpList.size(), 2);
+    SensorPort a(kIdA), b(kIdB), c(kIdC);
+    CMySensorBmp* iconA = w.Plug(a);
+    CMySensorBmp* iconB = w.Plug(b);
+    CMySensorBmp* iconC = w.Plug(c);
+    ASSERT_TRUE(iconA && iconB && iconC);
+    EXPECT_EQ(OutputOf(iconA), "DUMMY0");
+    EXPECT_EQ(OutputOf(iconB), "DUMMY1");
+    EXPECT_EQ(iconC->GetLinkedDisplay(), nullptr);
+
+    if (!qEnvironmentVariableIsEmpty("KVZELMO_E2E_SHOT")) {
+        w.window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+        QTest::qWait(200);
+        w.window->grab().save(qEnvironmentVariable("KVZELMO_E2E_SHOT"));
+    }
+
+    TurnTogether({{&a, 2}, {&b, 3}});
+    QTRY_COMPARE(xrandr.Runs().size(), 2);
+    EXPECT_TRUE(xrandr.Runs().contains(XrandrArgs("DUMMY0", "left")));
+    EXPECT_TRUE(xrandr.Runs().contains(XrandrArgs("DUMMY1", "right")));
+
+    // Paired with nothing: the tool still runs, with an empty output name.
+    c.Turn(1);
+    QTRY_COMPARE(xrandr.Runs().size(), 3);
+    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs("", "inverted"));
+}
+
+TEST_F(E2eTest, UnpluggingRemovesExactlyThatSensorWithoutHoldingTheGui) {
+    RecordingXrandr xrandr;
+    E2eWindow w(xrandr.Dir());
+    SensorPort a(kIdA), b(kIdB);
+    ASSERT_NE(w.Plug(a), nullptr);
+    CMySensorBmp* iconB = w.Plug(b);
+    ASSERT_NE(iconB, nullptr);
+
+    a.sensor.Unplug();
+    w.Unlist(a);
+    QElapsedTimer clock;
+    clock.start();
+    w.window->comPortCheck();
+    const qint64 scanMs = clock.elapsed();
+    std::printf("[ e2e ] port scan that dropped a session took %lld ms\n", static_cast<long long>(scanMs));
+    EXPECT_LT(scanMs, 250);
+
+    EXPECT_EQ(w.Icon(a), nullptr);
+    EXPECT_EQ(w.Icon(b), iconB);
+    EXPECT_EQ(w.window->sensorBmpList.size(), 1);
+    EXPECT_FALSE(w.window->commPortMap.contains(a.path));
+    EXPECT_TRUE(w.window->commPortMap.contains(b.path));
+
+    const QString outputB = OutputOf(iconB);  // re-paired after the removal
+    b.Turn(2);
+    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(outputB, "left")});
+}
+
+TEST_F(E2eTest, DragByRealMouseRepairsAndTheNextReportTurnsTheNewMonitor) {
+    TwoMonitors();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    RecordingXrandr xrandr;
+    E2eWindow w(xrandr.Dir());
+    SensorPort a(kIdA);
+    CMySensorBmp* icon = w.Plug(a);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(OutputOf(icon), "DUMMY0");
+    a.Turn(2);
+    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs("DUMMY0", "left")});
+
+    w.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+    const QPoint from = icon->mapToGlobal(icon->rect().center());
+    CMyDisplayBmp* second = w.window->displayBmpList.at(1);
+    const QPoint to = second->mapToGlobal(second->rect().center());
+    for (const QStringList& args : {QStringList{"mousemove", QString::number(from.x()), QString::number(from.y())},
+                                    QStringList{"mousedown", "1"},
+                                    QStringList{"mousemove", QString::number((from.x() + to.x()) / 2),
+                                                QString::number((from.y() + to.y()) / 2)},
+                                    QStringList{"mousemove", QString::number(to.x()), QString::number(to.y())},
+                                    QStringList{"mouseup", "1"}}) {
+        QProcess tool;
+        tool.start("xdotool", args);
+        ASSERT_TRUE(tool.waitForFinished(5000));
+        QTest::qWait(60);
+    }
+    QTRY_COMPARE(OutputOf(icon), QString("DUMMY1"));
+    EXPECT_EQ(QSettings(kConfigFileName, QSettings::IniFormat).value("sensorMap_12345670").toString(), "DUMMY1");
+
+    a.Turn(2);  // the same direction: the drop made it count again
+    QTRY_COMPARE(xrandr.Runs().size(), 2);
+    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs("DUMMY1", "left"));
+}
+
+TEST_F(E2eTest, MissingXrandrFreezesNothingAndLaterRunsStillHappen) {
+    RecordingXrandr xrandr;
+    E2eWindow w(xrandr.Dir());
+    SensorPort a(kIdA);
+    CMySensorBmp* icon = w.Plug(a);
+    ASSERT_NE(icon, nullptr);
+    QTemporaryDir empty;
+    {
+        kvtest::ScopedEnv noTool("PATH", empty.path().toUtf8());
+        GuiTicker ticker;
+        a.Turn(2);
+        QTRY_COMPARE(icon->GetOrientaitonValue(), 2);
+        QTest::qWait(200);
+        EXPECT_LT(ticker.maxGapMs, 250);
+    }
+    EXPECT_TRUE(xrandr.Runs().isEmpty());
+    a.Turn(4);
+    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(OutputOf(icon), "normal")});
+}
+
+TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
+    RecordingXrandr probe;  // only to learn the first monitor's name
+    QString firstOutput;
+    {
+        E2eWindow w(probe.Dir());
+        ASSERT_FALSE(w.window->displayBmpList.isEmpty());
+        firstOutput = w.window->displayBmpList.first()->GetDisplayUIDString();
+    }
+    RecordingXrandr::Options hang;
+    hang.hangOutput = firstOutput;
+    hang.hangSeconds = 4;
+    RecordingXrandr xrandr(hang);
+    E2eWindow w(xrandr.Dir());
+    SensorPort a(kIdA), b(kIdB);
+    CMySensorBmp* iconA = w.Plug(a);
+    CMySensorBmp* iconB = w.Plug(b);
+    ASSERT_TRUE(iconA && iconB);
+    ASSERT_EQ(OutputOf(iconA), firstOutput);
+
+    GuiTicker ticker;
+    a.Turn(2);
+    QTRY_COMPARE(xrandr.Runs().size(), 1);  // started, and now hanging
+    b.Turn(3);
+    QTRY_COMPARE(xrandr.Runs().size(), 2);
+    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs(OutputOf(iconB), "right"));
+
+    // Unplugging the sensor whose tool hangs must not wait for the tool.
+    a.sensor.Unplug();
+    w.Unlist(a);
+    QElapsedTimer clock;
+    clock.start();
+    w.window->comPortCheck();
+    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_EQ(w.Icon(a), nullptr);
+    EXPECT_LT(ticker.maxGapMs, 250);
+    EXPECT_GT(ticker.ticks, 20);
+}
+
+TEST_F(E2eTest, XephyrReallyRotates) {
+    QString why;
+    std::unique_ptr<kvtest::XServer> nested = kvtest::XServer::StartXephyr(Display(), &why);
+    if (!nested)
+        GTEST_SKIP() << "Xephyr unavailable: " << why.toStdString();
+    RecordingXrandr::Options pass;
+    pass.passToDisplay = nested->display();
+    RecordingXrandr xrandr(pass);
+    std::unique_ptr<E2eWindow> w;
+    {
+        // The window lists the monitors of the nested server: its one output "default".
+        kvtest::ScopedEnv display("DISPLAY", nested->display().toUtf8());
+        w = std::make_unique<E2eWindow>(xrandr.Dir());
+    }
+    SensorPort a(kIdA);
+    CMySensorBmp* icon = w->Plug(a);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(OutputOf(icon), "default");
+
+    a.Turn(2);
+    QTRY_COMPARE_WITH_TIMEOUT(NestedRotation(nested->display()), QString("left"), 5000);
+    a.Turn(4);
+    QTRY_COMPARE_WITH_TIMEOUT(NestedRotation(nested->display()), QString("normal"), 5000);
+    EXPECT_EQ(xrandr.Runs(), QStringList({XrandrArgs("default", "left"), XrandrArgs("default", "normal")}));
+}
+
+}  // namespace
