@@ -62,7 +62,8 @@ QVector<Monitor> ListMonitors() {
     MonitorsPtr monitors = ActiveMonitors(display.get(), count);
     for (int i = 0; i < count; ++i) {
         const XRRMonitorInfo& m = monitors.get()[i];
-        AtomNamePtr name(XGetAtomName(display.get(), m.name));
+        // XGetAtomName(None) would be a protocol error, which ends the process.
+        AtomNamePtr name(m.name != None ? XGetAtomName(display.get(), m.name) : nullptr);
         result.push_back({name ? QString::fromUtf8(name.get()) : QString(), CRect(m.x, m.y, m.width, m.height)});
     }
     return result;

@@ -28,13 +28,25 @@ QStringList ProgramWindows(qint64 pid = 0)
 
 class ProgramTest : public testing::Test {
 protected:
-    std::unique_ptr<QProcess> Start()
+    QProcessEnvironment ProgramEnvironment() const
     {
-        auto program = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        program->setProcessEnvironment(env);
+        // A sanitizer build of the program: system libraries' leaks would
+        // turn its exit code non-zero. Full stacks, as one of them is
+        // allocated from a driver that is unloaded before the check.
+        const QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
+        if (!lsan.contains(QStringLiteral("suppressions=")))
+            env.insert(QStringLiteral("LSAN_OPTIONS"),
+                       lsan + QStringLiteral(":fast_unwind_on_malloc=0:suppressions=" KVZELMO_PROGRAM_LSAN_SUPP));
+        return env;
+    }
+
+    std::unique_ptr<QProcess> Start()
+    {
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(ProgramEnvironment());
         program->setWorkingDirectory(work.path());
         program->start(QStringLiteral(KVZELMO_BINARY), QStringList());
         EXPECT_TRUE(program->waitForStarted(5000));
@@ -114,9 +126,7 @@ class NoDisplay : public ProgramTest, public testing::WithParamInterface<NoDispl
 TEST_P(NoDisplay, SaysWhyAndFailsWithoutCrashing)
 {
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), tmp.path());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = ProgramEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     if (GetParam().display)
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(GetParam().display));
