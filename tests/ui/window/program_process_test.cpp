@@ -33,13 +33,6 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        // A sanitizer build of the program: system libraries' leaks would
-        // turn its exit code non-zero. Full stacks, as one of them is
-        // allocated from a driver that is unloaded before the check.
-        const QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
-        if (!lsan.contains(QStringLiteral("suppressions=")))
-            env.insert(QStringLiteral("LSAN_OPTIONS"),
-                       lsan + QStringLiteral(":fast_unwind_on_malloc=0:suppressions=" KVZELMO_PROGRAM_LSAN_SUPP));
         return env;
     }
 
