@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the parser's libFuzzer target with clang and runs it for a bounded
-# time. Usage: scripts/run-fuzz.sh [SECONDS]   (default 60)
+# time, or for a fixed number of executions.
+# Usage: scripts/run-fuzz.sh [SECONDS]        (default 60)
+#        scripts/run-fuzz.sh --runs N         (e.g. 10000000 for the long soak)
 # Exits non-zero when the fuzzer finds a crash; the input is left in build-fuzz/.
 set -euo pipefail
 
-seconds="${1:-60}"
+limit="-max_total_time=${1:-60}"
+if [ "${1:-}" = "--runs" ]; then
+  limit="-runs=${2:?--runs needs a count}"
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 
@@ -22,4 +27,4 @@ printf '\x07\x16\x01\x00\x03\x04\x00\x00\x04\x00\x00\x00' >"$corpus/direction"
 printf '\x03\x16\x02\x00\x01\x0c\x96\x4b\x11\x56\x09\x5e\x86\xd9\x27\x73\x25\x7e\x78\x29' >"$corpus/device-info"
 
 cd "$build"
-./tests/protocol/fuzz_parser -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+./tests/protocol/fuzz_parser "$limit" -print_final_stats=1 "$corpus"

@@ -170,6 +170,7 @@ TEST_F(SensorIconTest, CloneIsUnlinkedHiddenAndRereadsTheSettings) {
     EXPECT_EQ(clone->lastDirection, 0);
     EXPECT_TRUE(clone->GetSensorItem()->disabled);
     EXPECT_FALSE(icon->GetSensorItem()->disabled);
+    icon->SetLinkedDisplay(nullptr);  // the display goes first
 }
 
 // Opens the icon's menu with a right-button release and runs `inside` with
