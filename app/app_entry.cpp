@@ -45,6 +45,11 @@ int RunKvZelmo(int argc, char** argv)
         return 1;
     }
 
+    // The panel draws no OpenGL; without this Qt's xcb plugin loads the GL
+    // driver just to pick visuals, more than doubling resident memory.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+
     QApplication app(argc, argv);
 
     SingleInstance instance(QStringLiteral("kvzelmoInstance"));

@@ -23,7 +23,9 @@ QStringList ProgramWindows(qint64 pid = 0)
     xdotool.start(QStringLiteral("xdotool"), args);
     if (!xdotool.waitForFinished(5000))
         return {};
-    return QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList ids = QString::fromLatin1(xdotool.readAllStandardOutput()).split('\n');
+    ids.removeAll(QString());
+    return ids;
 }
 
 class ProgramTest : public testing::Test {
