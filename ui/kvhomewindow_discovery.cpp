@@ -62,13 +62,13 @@ PendingRegistrations& Pending() {
 // has closed and deleted every session, so no registration can follow.
 class PendingReaper : public QObject {
 public:
-    explicit PendingReaper(KVHomeWindow* window) : QObject(window), window(window) {
+    explicit PendingReaper(KVHomeWindow* owner) : QObject(owner), owner(owner) {
         setObjectName(QStringLiteral("kvPendingRegistrationReaper"));
     }
-    ~PendingReaper() override { Pending().FreeAllOf(window); }
+    ~PendingReaper() override { Pending().FreeAllOf(owner); }
 
 private:
-    const KVHomeWindow* window;
+    const KVHomeWindow* owner;
 };
 
 // Sessions of vanished ports. Destroying a session joins its threads, and a

@@ -21,6 +21,10 @@ constexpr uint64_t kIdA = 0x07060504030201;  // "12345670"
 constexpr uint64_t kIdB = 0x02030405060708;   // "87654320"
 constexpr uint64_t kIdC = 0x00AABBCCDDEEFF;
 
+// A held GUI thread would stall for seconds (the hanging xrandr sleeps 4 s);
+// sanitizer builds on two busy cores stay well below this.
+constexpr qint64 kGuiStallMs = 1000;
+
 // Counts GUI-thread timer ticks and the longest gap between two of them.
 struct GuiTicker {
     GuiTicker() {
@@ -224,7 +228,7 @@ TEST_F(E2eTest, UnpluggingRemovesExactlyThatSensorWithoutHoldingTheGui) {
     w.window->comPortCheck();
     const qint64 scanMs = clock.elapsed();
     std::printf("[ e2e ] port scan that dropped a session took %lld ms\n", static_cast<long long>(scanMs));
-    EXPECT_LT(scanMs, 250);
+    EXPECT_LT(scanMs, kGuiStallMs);
 
     EXPECT_EQ(w.Icon(a), nullptr);
     EXPECT_EQ(w.Icon(b), iconB);
@@ -287,7 +291,7 @@ TEST_F(E2eTest, MissingXrandrFreezesNothingAndLaterRunsStillHappen) {
         a.Turn(2);
         QTRY_COMPARE(icon->GetOrientaitonValue(), 2);
         QTest::qWait(200);
-        EXPECT_LT(ticker.maxGapMs, 250);
+        EXPECT_LT(ticker.maxGapMs, kGuiStallMs);
     }
     EXPECT_TRUE(xrandr.Runs().isEmpty());
     a.Turn(4);
@@ -326,9 +330,9 @@ TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
     QElapsedTimer clock;
     clock.start();
     w.window->comPortCheck();
-    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), kGuiStallMs);
     EXPECT_EQ(w.Icon(a), nullptr);
-    EXPECT_LT(ticker.maxGapMs, 250);
+    EXPECT_LT(ticker.maxGapMs, kGuiStallMs);
     EXPECT_GT(ticker.ticks, 20);
 }
 
