@@ -1,6 +1,5 @@
 // A sensor's settled direction turns its paired monitor through xrandr.
 // Runs on the reporting session's receive thread.
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QProcess>
 #include <QStringList>
@@ -61,10 +60,6 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
 }
 
 void setScreenOrientation(const QString& rotationWord, const QString& outputName) {
-    // QProcess watches its pipes with socket notifiers, which need an event
-    // dispatcher in the calling thread; a receive thread is not a QThread,
-    // and constructing an event loop gives it one.
-    QEventLoop dispatcherForThisThread;
     QProcess xrandr;
     xrandr.start(QStringLiteral("xrandr"),
                  {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
