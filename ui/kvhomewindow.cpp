@@ -185,6 +185,7 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 
 KVHomeWindow::~KVHomeWindow()
 {
+    closingDown = true;
     DeleteAndClear(displayRefreshTimer);
     if (comPortCheckTimer)
         comPortCheckTimer->stop();

@@ -55,6 +55,9 @@ QList<SerialPortEntry> SystemSerialPorts();
 
 // Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it (at most 30 s).
 void setScreenOrientation(const QString& rotationWord, const QString& outputName);
+// The same, but gives up waiting (and ends the tool) as soon as *cancel turns true.
+void setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                          const std::atomic<bool>* cancel);
 
 // Whether the window starts hidden in the tray: only right after system start
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
@@ -158,4 +161,7 @@ private:
     Ui_KVHomeWindow* ui = nullptr;
     SerialPortListSource portListSource;
     bool hiddenAtStart = false;
+    // Set when the window starts closing down: a receive thread waiting for a
+    // hung xrandr stops waiting, so quitting never waits for the tool.
+    std::atomic<bool> closingDown{false};
 };

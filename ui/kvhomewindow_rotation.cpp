@@ -13,6 +13,7 @@
 namespace {
 
 const int kXrandrTimeoutMs = 30000;
+const int kCancelCheckMs = 20;
 
 QString RotationWord(int code) {
     switch (code) {
@@ -56,17 +57,29 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
-    setScreenOrientation(RotationWord(code), output);
+    setScreenOrientation(RotationWord(code), output, &closingDown);
 }
 
 void setScreenOrientation(const QString& rotationWord, const QString& outputName) {
+    setScreenOrientation(rotationWord, outputName, nullptr);
+}
+
+void setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                          const std::atomic<bool>* cancel) {
     QProcess xrandr;
     xrandr.start(QStringLiteral("xrandr"),
                  {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
                  QIODevice::ReadWrite);
     if (!xrandr.waitForStarted())
         return;  // missing tool: nothing to report
-    if (!xrandr.waitForFinished(kXrandrTimeoutMs)) {
+    // Wait in short slices so that closing the program need not wait for a hung tool.
+    bool finished = false;
+    for (int waited = 0; !finished && waited < kXrandrTimeoutMs; waited += kCancelCheckMs) {
+        if (cancel && cancel->load())
+            break;
+        finished = xrandr.waitForFinished(kCancelCheckMs);
+    }
+    if (!finished) {
         // A hung tool is ended so that no stray child outlives the call.
         xrandr.kill();
         xrandr.waitForFinished(-1);

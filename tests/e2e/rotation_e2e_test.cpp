@@ -21,9 +21,10 @@ constexpr uint64_t kIdA = 0x07060504030201;  // "12345670"
 constexpr uint64_t kIdB = 0x02030405060708;   // "87654320"
 constexpr uint64_t kIdC = 0x00AABBCCDDEEFF;
 
-// A held GUI thread would stall for seconds (the hanging xrandr sleeps 4 s);
-// sanitizer builds on two busy cores stay well below this.
-constexpr qint64 kGuiStallMs = 1000;
+// A held GUI thread would stall for as long as the hanging xrandr sleeps
+// (kHangSeconds); sanitizer builds on two busy cores stay well below this.
+constexpr qint64 kGuiStallMs = 2500;
+constexpr int kHangSeconds = 8;
 
 // Counts GUI-thread timer ticks and the longest gap between two of them.
 struct GuiTicker {
@@ -308,7 +309,7 @@ TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
     }
     RecordingXrandr::Options hang;
     hang.hangOutput = firstOutput;
-    hang.hangSeconds = 4;
+    hang.hangSeconds = kHangSeconds;
     RecordingXrandr xrandr(hang);
     E2eWindow w(xrandr.Dir());
     SensorPort a(kIdA), b(kIdB);
@@ -334,6 +335,32 @@ TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
     EXPECT_EQ(w.Icon(a), nullptr);
     EXPECT_LT(ticker.maxGapMs, kGuiStallMs);
     EXPECT_GT(ticker.ticks, 20);
+}
+
+TEST_F(E2eTest, QuittingDoesNotWaitForAHungXrandr) {
+    RecordingXrandr probe;  // only to learn the first monitor's name
+    QString output;
+    {
+        E2eWindow w(probe.Dir());
+        ASSERT_FALSE(w.window->displayBmpList.isEmpty());
+        output = w.window->displayBmpList.first()->GetDisplayUIDString();
+    }
+    RecordingXrandr::Options hang;
+    hang.hangOutput = output;
+    hang.hangSeconds = kHangSeconds;
+    RecordingXrandr xrandr(hang);
+    auto w = std::make_unique<E2eWindow>(xrandr.Dir());
+    SensorPort a(kIdA);
+    ASSERT_NE(w->Plug(a), nullptr);
+    a.Turn(2);
+    QTRY_COMPARE(xrandr.Runs().size(), 1);  // the receive thread now waits for the tool
+
+    QElapsedTimer clock;
+    clock.start();
+    w.reset();  // the window's destruction closes the session whose thread waits
+    const qint64 quitMs = clock.elapsed();
+    RecordProperty("quitMs", static_cast<int>(quitMs));
+    EXPECT_LT(quitMs, kGuiStallMs);
 }
 
 TEST_F(E2eTest, XephyrReallyRotates) {
