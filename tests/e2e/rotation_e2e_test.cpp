@@ -299,17 +299,21 @@ TEST_F(E2eTest, MissingXrandrFreezesNothingAndLaterRunsStillHappen) {
     QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(OutputOf(icon), "normal")});
 }
 
-TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
+// An xrandr that hangs for the first monitor, the one a first sensor pairs with.
+RecordingXrandr::Options HangOnFirstMonitor() {
     RecordingXrandr probe;  // only to learn the first monitor's name
-    QString firstOutput;
-    {
-        E2eWindow w(probe.Dir());
-        ASSERT_FALSE(w.window->displayBmpList.isEmpty());
-        firstOutput = w.window->displayBmpList.first()->GetDisplayUIDString();
-    }
+    E2eWindow w(probe.Dir());
     RecordingXrandr::Options hang;
-    hang.hangOutput = firstOutput;
+    if (!w.window->displayBmpList.isEmpty())
+        hang.hangOutput = w.window->displayBmpList.first()->GetDisplayUIDString();
     hang.hangSeconds = kHangSeconds;
+    return hang;
+}
+
+TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
+    const RecordingXrandr::Options hang = HangOnFirstMonitor();
+    ASSERT_FALSE(hang.hangOutput.isEmpty());
+    const QString firstOutput = hang.hangOutput;
     RecordingXrandr xrandr(hang);
     E2eWindow w(xrandr.Dir());
     SensorPort a(kIdA), b(kIdB);
@@ -338,16 +342,8 @@ TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
 }
 
 TEST_F(E2eTest, QuittingDoesNotWaitForAHungXrandr) {
-    RecordingXrandr probe;  // only to learn the first monitor's name
-    QString output;
-    {
-        E2eWindow w(probe.Dir());
-        ASSERT_FALSE(w.window->displayBmpList.isEmpty());
-        output = w.window->displayBmpList.first()->GetDisplayUIDString();
-    }
-    RecordingXrandr::Options hang;
-    hang.hangOutput = output;
-    hang.hangSeconds = kHangSeconds;
+    const RecordingXrandr::Options hang = HangOnFirstMonitor();
+    ASSERT_FALSE(hang.hangOutput.isEmpty());
     RecordingXrandr xrandr(hang);
     auto w = std::make_unique<E2eWindow>(xrandr.Dir());
     SensorPort a(kIdA);
