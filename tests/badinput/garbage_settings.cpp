@@ -51,7 +51,7 @@ QByteArray GarbageSettingsFile(int junkBytes) {
     file += "sensorMap_=\n=DUMMY0\nsensorID_12345670\n87654320_pasteOnSide Type=1\nsensorMap_55\xff\x01=\x80\x81\n";
     // A section header that never closes, and a last line that continues
     // into nothing.
-    file += QByteArray("[Gen\x00eral\n", 11) + "autoRun=true\nsensorMap_12345670=DUMMY9 \\";
+    file += QByteArray("[Gen\0eral\n", 10) + "autoRun=true\nsensorMap_12345670=DUMMY9 \\";
     return file;
 }
 

@@ -40,22 +40,29 @@ TEST(MissingXrandrTest, ReportsAreHandledAndTheWindowKeepsPainting) {
     E2eWindow w(emptyBin.path(), [] { kvtest::SetIniValue("autoHiddenAfterAutoRun", false); });
     w.window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+    // An older sensor (protocol 1): every report is a new direction, so each
+    // can wait for the one before it to be handled. A failing start of the
+    // tool is quick, but not under every sanitizer (ThreadSanitizer: ~1 s),
+    // and reports that pile up meanwhile would share one read.
     SensorPort a(kIdA);
+    SensorIdentity older = a.sensor.Identity();
+    older.protocolVersion = 1;
+    a.sensor.SetIdentity(older);
     CMySensorBmp* icon = w.Plug(a);
     ASSERT_NE(icon, nullptr);
     ASSERT_NE(icon->GetLinkedDisplay(), nullptr);  // so every turn tries to run the tool
 
     PaintCounter counter(icon);
     for (uint8_t direction : {2, 4, 1, 3}) {
-        SCOPED_TRACE(direction);
+        SCOPED_TRACE(static_cast<int>(direction));
         const int paintsBefore = counter.paints;
-        a.Turn(direction);
+        ASSERT_TRUE(a.sensor.SendDirection(direction));
         EXPECT_TRUE(WaitUntil(
             [&] {
                 std::lock_guard<std::mutex> lock(w.window->sensorListMutex);
                 return icon->GetOrientaitonValue() == direction;
             },
-            5000));
+            10000));
         EXPECT_TRUE(WaitUntil([&] { return counter.paints > paintsBefore; }, 2000)) << "the icon was not repainted";
     }
 }

@@ -4,15 +4,19 @@
 // nobody may write to, an X server that goes away under it.
 #include <QDir>
 #include <QProcess>
+#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include "badinput_util.h"
 #include "garbage_settings.h"
 #include "read_only_dir.h"
+#include "temp_work_dir.h"
 #include "util/cutil.h"
 #include "xserver.h"
 
@@ -34,11 +38,26 @@ bool HasWindow(qint64 pid, const QString& display) {
     return xdotool.waitForFinished(5000) && !xdotool.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// The SysV key of the program's marker with the given TMPDIR; -1 while
+// its key file does not exist.
+key_t MarkerKey(const QString& tmpDir) {
+    kvtest::ScopedEnv tmpdir("TMPDIR", tmpDir.toLocal8Bit());
+    return ftok(QFile::encodeName(QSharedMemory(QStringLiteral("kvzelmoInstance")).nativeKey()).constData(), 'Q');
+}
+
+// Removes the segment under `key` if no process is attached to it.
+void RemoveIfStale(key_t key) {
+    const int id = shmget(key, 0, 0);
+    shmid_ds info{};
+    if (id >= 0 && shmctl(id, IPC_STAT, &info) == 0 && info.shm_nattch == 0)
+        shmctl(id, IPC_RMID, nullptr);
+}
+
 class ProgramTest : public testing::Test {
 protected:
-    std::unique_ptr<QProcess> Start(const QString& workDir, const QString& display) {
+    std::unique_ptr<QProcess> Start(const QString& workDir, const QString& display, QString tmpDir = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", tmp.path());
+        env.insert("TMPDIR", tmpDir.isEmpty() ? tmp.path() : tmpDir);
         env.insert("DISPLAY", display);
         env.remove("QT_QPA_PLATFORM");
         auto program = std::make_unique<QProcess>();
@@ -59,6 +78,20 @@ protected:
 
     static QString Output(QProcess& program) {
         return QString::fromLocal8Bit(program.readAllStandardError());
+    }
+
+    // Only to a running program: kill(0, …) would hit this whole process group.
+    static bool Signal(QProcess& program, int signal) {
+        return program.state() == QProcess::Running && program.processId() > 0 &&
+               ::kill(static_cast<pid_t>(program.processId()), signal) == 0;
+    }
+
+    static void End(QProcess& program) {
+        if (!Signal(program, SIGTERM))
+            return;
+        if (!program.waitForFinished(5000))
+            program.kill();
+        program.waitForFinished(5000);
     }
 
     QTemporaryDir tmp;
@@ -94,7 +127,7 @@ TEST_P(BadStart, RunsEndsCleanlyAndLeavesTheFileAsItWas) {
     QTest::qWait(3500);
     ASSERT_EQ(program->state(), QProcess::Running) << Output(*program).toStdString();
 
-    ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+    ASSERT_TRUE(Signal(*program, SIGTERM));
     ASSERT_TRUE(program->waitForFinished(5000)) << "still running after SIGTERM";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0) << Output(*program).toStdString();
@@ -119,8 +152,37 @@ TEST_F(ProgramTest, XServerGoingAwayEndsTheProgramWithoutCrashOrHang) {
     server.reset();  // SIGTERM, reaped
 
     ASSERT_TRUE(program->waitForFinished(10000)) << "still running 10 s after its X server went away";
+    RemoveIfStale(MarkerKey(tmp.path()));  // it had no chance to release its marker
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed: " << Output(*program).toStdString();
     EXPECT_NE(program->exitCode(), 0);
+}
+
+TEST_F(ProgramTest, MarkerOfAKilledInstanceUnderARecycledKeyDoesNotBlockTheStart) {
+    // A killed instance leaves its marker segment behind, and its key files
+    // go with its temporary directory. The next instance's key files, in a
+    // fresh directory, may get the same inodes and so the same keys (ext4
+    // hands freed inodes out again at once), with no key file there yet to
+    // find the dead owner's segment by.
+    QTemporaryDir work;
+    ASSERT_TRUE(kvtest::WriteFileBytes(work.filePath(kConfigFileName), "[General]\nautoHiddenAfterAutoRun=false\n"));
+    const QString display = qEnvironmentVariable("DISPLAY");
+    {
+        auto killed = Start(work.path(), display);
+        ASSERT_TRUE(WaitForWindow(*killed, display));
+        killed->kill();  // SIGKILL: no chance to release the marker
+        ASSERT_TRUE(killed->waitForFinished(5000));
+    }
+    const key_t firstKey = MarkerKey(tmp.path());
+    ASSERT_TRUE(tmp.remove());
+
+    QTemporaryDir freshTmp;
+    auto program = Start(work.path(), display, freshTmp.path());
+    const bool started = WaitForWindow(*program, display);
+    const bool recycled = MarkerKey(freshTmp.path()) == firstKey;
+    End(*program);
+    RemoveIfStale(firstKey);
+    EXPECT_TRUE(started) << "refused by a dead instance's marker (key recycled: " << recycled << "), exit code "
+                         << program->exitCode();
 }
 
 }  // namespace

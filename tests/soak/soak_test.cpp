@@ -49,12 +49,12 @@ SoakSizes SizesFromEnvironment() {
 }
 
 // Resident memory may end this much above the warmed-up start: glibc keeps
-// freed chunks in the per-thread arenas of the receive threads (malloc_trim
-// returns most, not all, of them), and Qt keeps its font, glyph and pixmap
-// caches. A leak of one small object per report or per plug (10,000 and 500
-// of them in the full run, and the icons, sessions and pty buffers behind
-// them) grows well past it.
-constexpr long kResidentToleranceKb = 4 * 1024;
+// some freed chunks in the receive threads' arenas (malloc_trim returns most
+// of them) and Qt keeps its font, glyph and pixmap caches; the full run ends
+// some 0.3 MB up. In the full run this catches a leak of about 200 bytes per
+// report or 4 kB per plug cycle (a lost icon, session or pty buffer);
+// smaller ones are LeakSanitizer's to find, in the sanitizer builds.
+constexpr long kResidentToleranceKb = 2 * 1024;
 
 // A session that takes longer than this to read one report has lost it.
 constexpr qint64 kReportTimeoutMs = 20000;
@@ -96,7 +96,6 @@ public:
 
     SensorPort& Port() { return *port_; }
     bool Done() const { return sent_ >= quota_ && !waiting_; }
-    int Sent() const { return sent_; }
     int ExpectedTurns() const { return older_ ? quota_ : quota_ / 2; }
 
     // False, with the reason, when a report was not taken up in time.
@@ -323,7 +322,8 @@ TEST(SoakTest, PlugCyclesAndReportsLeaveTheProcessAsItWas) {
     Report("end", end);
     std::printf("[ soak     ] wall time %.1f s, %d xrandr runs expected\n", soakMs / 1000.0, expectedTurns);
 
-    // Fewer than at the start is fine (e.g. an idle pool thread that expired).
+    // Fewer than at the start is fine: Qt's pooled worker threads, with an
+    // eventfd each, end after 30 s without work.
     EXPECT_LE(end.descriptors, start.descriptors)
         << "before:\n" << startDescriptors.join('\n').toStdString()
         << "\nafter:\n" << kvtest::OpenDescriptorTargets().join('\n').toStdString();
