@@ -9,18 +9,9 @@
 #include <QThread>
 #include <functional>
 
-namespace kvtest {
+#include "wait_until.h"
 
-// Keeps the event loop running until `done` holds or the time is up.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return done();
-}
+namespace kvtest {
 
 inline QByteArray ReadFileBytes(const QString& path) {
     QFile file(path);

@@ -9,6 +9,7 @@
 #include "e2e_util.h"
 #include "test_env.h"
 #include "xrandr_tool.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(E2eTest, SensorIsFoundAndTurnsItsMonitorOnlyWhenItsDirectionChanges) {
     const QString output = OutputOf(icon);
 
     a.Turn(2);
-    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(output, "left")});
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs(output, "left")});
     EXPECT_EQ(icon->GetOrientaitonValue(), 2);
 
     a.Turn(2);  // confirmed again, but no change
@@ -125,7 +126,7 @@ TEST_F(E2eTest, SensorIsFoundAndTurnsItsMonitorOnlyWhenItsDirectionChanges) {
     EXPECT_EQ(xrandr.Runs().size(), 1);
 
     a.Turn(4);
-    QTRY_COMPARE(xrandr.Runs().size(), 2);
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);
     EXPECT_EQ(xrandr.Runs().last(), XrandrArgs(output, "normal"));
     EXPECT_EQ(icon->GetOrientaitonValue(), 4);
 }
@@ -149,7 +150,7 @@ TEST_P(MountingTest, StoredMountingChangesTheRotationWord) {
     ASSERT_NE(icon, nullptr);
 
     a.Turn(GetParam().direction);
-    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(OutputOf(icon), GetParam().word)});
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs(OutputOf(icon), GetParam().word)});
 }
 
 // Back-mounted with turn 0 this would be "left", "inverted" and "normal".
@@ -172,7 +173,7 @@ TEST_P(SilencedTest, RunsNothingWhileTheIconFollows) {
     ASSERT_NE(icon, nullptr);
 
     a.Turn(3);
-    QTRY_COMPARE(icon->GetOrientaitonValue(), 3);
+    ASSERT_EVENTUALLY_EQ(icon->GetOrientaitonValue(), 3);
     QTest::qWait(300);
     EXPECT_TRUE(xrandr.Runs().isEmpty());
 }
@@ -204,13 +205,13 @@ TEST_F(E2eTest, TwoSensorsTurnTheirOwnMonitorsAndAWaitingOneTurnsNone) {
     }
 
     TurnTogether({{&a, 2}, {&b, 3}});
-    QTRY_COMPARE(xrandr.Runs().size(), 2);
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);
     EXPECT_TRUE(xrandr.Runs().contains(XrandrArgs("DUMMY0", "left")));
     EXPECT_TRUE(xrandr.Runs().contains(XrandrArgs("DUMMY1", "right")));
 
     // Paired with nothing: the tool still runs, with an empty output name.
     c.Turn(1);
-    QTRY_COMPARE(xrandr.Runs().size(), 3);
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 3);
     EXPECT_EQ(xrandr.Runs().last(), XrandrArgs("", "inverted"));
 }
 
@@ -239,7 +240,7 @@ TEST_F(E2eTest, UnpluggingRemovesExactlyThatSensorWithoutHoldingTheGui) {
 
     const QString outputB = OutputOf(iconB);  // re-paired after the removal
     b.Turn(2);
-    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(outputB, "left")});
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs(outputB, "left")});
 }
 
 TEST_F(E2eTest, DragByRealMouseRepairsAndTheNextReportTurnsTheNewMonitor) {
@@ -253,7 +254,7 @@ TEST_F(E2eTest, DragByRealMouseRepairsAndTheNextReportTurnsTheNewMonitor) {
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(OutputOf(icon), "DUMMY0");
     a.Turn(2);
-    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs("DUMMY0", "left")});
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs("DUMMY0", "left")});
 
     w.window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
@@ -271,11 +272,11 @@ TEST_F(E2eTest, DragByRealMouseRepairsAndTheNextReportTurnsTheNewMonitor) {
         ASSERT_TRUE(tool.waitForFinished(5000));
         QTest::qWait(60);
     }
-    QTRY_COMPARE(OutputOf(icon), QString("DUMMY1"));
+    ASSERT_EVENTUALLY_EQ(OutputOf(icon), QString("DUMMY1"));
     EXPECT_EQ(QSettings(kConfigFileName, QSettings::IniFormat).value("sensorMap_12345670").toString(), "DUMMY1");
 
     a.Turn(2);  // the same direction: the drop made it count again
-    QTRY_COMPARE(xrandr.Runs().size(), 2);
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);
     EXPECT_EQ(xrandr.Runs().last(), XrandrArgs("DUMMY1", "left"));
 }
 
@@ -290,13 +291,13 @@ TEST_F(E2eTest, MissingXrandrFreezesNothingAndLaterRunsStillHappen) {
         kvtest::ScopedEnv noTool("PATH", empty.path().toUtf8());
         GuiTicker ticker;
         a.Turn(2);
-        QTRY_COMPARE(icon->GetOrientaitonValue(), 2);
+        ASSERT_EVENTUALLY_EQ(icon->GetOrientaitonValue(), 2);
         QTest::qWait(200);
         EXPECT_LT(ticker.maxGapMs, kGuiStallMs);
     }
     EXPECT_TRUE(xrandr.Runs().isEmpty());
     a.Turn(4);
-    QTRY_COMPARE(xrandr.Runs(), QStringList{XrandrArgs(OutputOf(icon), "normal")});
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs(OutputOf(icon), "normal")});
 }
 
 // An xrandr that hangs for the first monitor, the one a first sensor pairs with.
@@ -324,9 +325,9 @@ TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
 
     GuiTicker ticker;
     a.Turn(2);
-    QTRY_COMPARE(xrandr.Runs().size(), 1);  // started, and now hanging
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 1);  // started, and now hanging
     b.Turn(3);
-    QTRY_COMPARE(xrandr.Runs().size(), 2);
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);
     EXPECT_EQ(xrandr.Runs().last(), XrandrArgs(OutputOf(iconB), "right"));
 
     // Unplugging the sensor whose tool hangs must not wait for the tool.
@@ -349,7 +350,7 @@ TEST_F(E2eTest, QuittingDoesNotWaitForAHungXrandr) {
     SensorPort a(kIdA);
     ASSERT_NE(w->Plug(a), nullptr);
     a.Turn(2);
-    QTRY_COMPARE(xrandr.Runs().size(), 1);  // the receive thread now waits for the tool
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 1);  // the receive thread now waits for the tool
 
     QElapsedTimer clock;
     clock.start();
@@ -379,9 +380,9 @@ TEST_F(E2eTest, XephyrReallyRotates) {
     ASSERT_EQ(OutputOf(icon), "default");
 
     a.Turn(2);
-    QTRY_COMPARE_WITH_TIMEOUT(NestedRotation(nested->display()), QString("left"), 5000);
+    ASSERT_EVENTUALLY_EQ_WITHIN(NestedRotation(nested->display()), QString("left"), 5000);
     a.Turn(4);
-    QTRY_COMPARE_WITH_TIMEOUT(NestedRotation(nested->display()), QString("normal"), 5000);
+    ASSERT_EVENTUALLY_EQ_WITHIN(NestedRotation(nested->display()), QString("normal"), 5000);
     EXPECT_EQ(xrandr.Runs(), QStringList({XrandrArgs("default", "left"), XrandrArgs("default", "normal")}));
 }
 

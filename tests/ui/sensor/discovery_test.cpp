@@ -7,6 +7,7 @@
 
 #include "sensor_test_util.h"
 #include "ui/csensoritem.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(RegistrationTest, SignalFromAnotherThreadCreatesTheIconOnTheGuiThread) {
     std::thread receive([&] { f.window->reg_Device_Info_Call_Back(0, 3, 258, 0, 8, 0x12); });
     receive.join();
     EXPECT_TRUE(f.window->sensorBmpList.isEmpty());  // queued, not run on the caller's thread
-    QTRY_COMPARE(f.window->sensorBmpList.size(), 1);
+    ASSERT_EVENTUALLY_EQ(f.window->sensorBmpList.size(), 1);
     CMySensorBmp* icon = f.window->sensorBmpList.first();
     EXPECT_EQ(icon->GetIDString(), "21000000");
     EXPECT_EQ(icon->instanceNumber, 3u);

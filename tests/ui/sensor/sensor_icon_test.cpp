@@ -10,6 +10,7 @@
 #include "sensor_test_util.h"
 #include "ui/csensoritem.h"
 #include "ui/kvsensorconfigdlg.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_P(SensorIconToggleTest, EntryStoresTheFlagSetsTheRecordAndRepaints) {
 
     EXPECT_EQ(kvtest::IniValue("sensorID_12345670").toBool(), GetParam().disabledAfter);
     EXPECT_EQ(icon->GetSensorItem()->disabled.load(), GetParam().disabledAfter);
-    QTRY_VERIFY(paints > before);
+    ASSERT_EVENTUALLY_TRUE(paints > before);
     icon->removeEventFilter(&counter);
 }
 
@@ -282,7 +283,7 @@ TEST_F(SensorIconTest, SettingsEntryOpensAPlainDialogThatIsFreedWhenClosed) {
     plainDialog.setWindowFlags(Qt::Dialog);
     ASSERT_FALSE(flags == Qt::WindowFlags());
     EXPECT_EQ(flags, plainDialog.windowFlags());
-    QTRY_VERIFY(dialog.isNull());
+    ASSERT_EVENTUALLY_TRUE(dialog.isNull());
 }
 
 }  // namespace
