@@ -25,25 +25,25 @@ configure_and_build() {  # dir, extra cmake args...
 }
 
 if [ "${KVZELMO_QUICK:-0}" != "1" ]; then
-  echo "== ASan + UBSan build"
+  echo "== ASan + UBSan build ($(date +%T))"
   configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKVZELMO_SANITIZE=address
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
      LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp:print_suppressions=0 \
      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      ctest --output-on-failure -j2 --timeout 600)
 
-  echo "== ThreadSanitizer build (every suite that needs no X server of its own, end-to-end included)"
+  echo "== ThreadSanitizer build (every suite that needs no X server of its own, end-to-end included) ($(date +%T))"
   configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKVZELMO_SANITIZE=thread
   (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" \
      ctest --output-on-failure -j2 --timeout 600 -LE x11)
 
-  echo "== ARM64 cross build of the protocol and serial suites (qemu)"
+  echo "== ARM64 cross build of the protocol and serial suites (qemu) ($(date +%T))"
   bash scripts/test-arm64.sh
 
-  echo "== Fuzzing the packet parser"
+  echo "== Fuzzing the packet parser ($(date +%T))"
   bash scripts/run-fuzz.sh "${KVZELMO_FUZZ_SECONDS:-60}"
 fi
 
-echo "== Normal build"
+echo "== Normal build ($(date +%T))"
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd build && ctest --output-on-failure -j2 --timeout 600
