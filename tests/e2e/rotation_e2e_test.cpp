@@ -292,7 +292,10 @@ TEST_F(E2eTest, MissingXrandrFreezesNothingAndLaterRunsStillHappen) {
         GuiTicker ticker;
         a.Turn(2);
         ASSERT_EVENTUALLY_EQ(icon->GetOrientaitonValue(), 2);
-        QTest::qWait(200);
+        // The icon shows the direction before the receive thread tries the
+        // tool; a failed start takes about a second under ThreadSanitizer.
+        // Let it end before PATH changes back and the next reports arrive.
+        QTest::qWait(3000);
         EXPECT_LT(ticker.maxGapMs, kGuiStallMs);
     }
     EXPECT_TRUE(xrandr.Runs().isEmpty());
