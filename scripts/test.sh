@@ -32,7 +32,7 @@ if [ "${KVZELMO_QUICK:-0}" != "1" ]; then
      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      ctest --output-on-failure -j2 --timeout 600)
 
-  echo "== ThreadSanitizer build (every suite that needs no X server of its own, end-to-end included) ($(date +%T))"
+  echo "== ThreadSanitizer build (every suite not labelled x11: unit, serial, end-to-end, soak) ($(date +%T))"
   configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKVZELMO_SANITIZE=thread
   (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" \
      ctest --output-on-failure -j2 --timeout 600 -LE x11)
