@@ -21,6 +21,7 @@
 
 #include "temp_work_dir.h"
 #include "test_env.h"
+#include "usb_sensor_port.h"
 #include "tools/sim/simulated_sensor.h"
 #include "ui/csensoritem.h"
 #include "ui/cmysensorbmp.h"
@@ -44,30 +45,7 @@ double CpuSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-struct Port {
-    explicit Port(uint64_t id) : sensor([id] {
-        SensorIdentity identity;
-        identity.deviceId = id;
-        return identity;
-    }()) {
-        static int next = 0;
-        path = QString("/dev/ttyUSB%1%2").arg(getpid()).arg(next++);
-        QFile::remove(path);
-        linked = QFile::link(QString::fromStdString(sensor.SlavePath()), path);
-    }
-    ~Port() {
-        if (linked)
-            QFile::remove(path);
-    }
-    void Report(uint8_t direction) {
-        int16_t x = 0, y = 0, z = 0;
-        DirectionToTriple(direction, &x, &y, &z);
-        sensor.SendOrientation(x, y, z);
-    }
-    SimulatedSensor sensor;
-    QString path;
-    bool linked = false;
-};
+using Port = kvtest::UsbSensorPort;
 
 std::vector<double> LogStamps(const QString& log) {
     std::vector<double> stamps;
@@ -156,10 +134,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < turns; ++i) {
             const uint8_t direction = i % 2 ? 4 : 2;
             const size_t before = LogStamps(log).size();
-            ports[0]->Report(direction);
+            ports[0]->SendDirection(direction);
             Spin(400);  // one packet per read: the reads are 300 ms apart
             const double sent = WallSeconds();
-            ports[0]->Report(direction);
+            ports[0]->SendDirection(direction);
             QElapsedTimer clock;
             clock.start();
             while (LogStamps(log).size() == before && clock.elapsed() < 3000)

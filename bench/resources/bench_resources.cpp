@@ -24,6 +24,7 @@
 
 #include "temp_work_dir.h"
 #include "test_env.h"
+#include "usb_sensor_port.h"
 #include "tools/sim/simulated_sensor.h"
 #include "ui/kvhomewindow.h"
 #include "xserver.h"
@@ -66,24 +67,7 @@ double OwnCpuSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-struct Port {
-    Port(uint64_t id, int index) : sensor([id] {
-        SensorIdentity identity;
-        identity.deviceId = id;
-        return identity;
-    }()) {
-        path = QString("/dev/ttyUSB%1r%2").arg(getpid()).arg(index);
-        QFile::remove(path);
-        linked = QFile::link(QString::fromStdString(sensor.SlavePath()), path);
-    }
-    ~Port() {
-        if (linked)
-            QFile::remove(path);
-    }
-    SimulatedSensor sensor;
-    QString path;
-    bool linked = false;
-};
+using Port = kvtest::UsbSensorPort;
 
 void PrintRow(const char* what, long rssKb, double cpu, double seconds) {
     std::printf("%-44s VmRSS %6.1f MB   idle CPU %.3f s over %.0f s (%.3f%% of one core)\n", what, rssKb / 1024.0,
@@ -141,7 +125,7 @@ bool MeasureWindow(QApplication& app, int sensors, int idleSeconds) {
 
     std::vector<std::unique_ptr<Port>> ports;
     for (int i = 0; i < sensors; ++i)
-        ports.push_back(std::make_unique<Port>(0x07060504030201 + (static_cast<uint64_t>(i) << 8), i));
+        ports.push_back(std::make_unique<Port>(0x07060504030201 + (static_cast<uint64_t>(i) << 8)));
     auto window = std::make_unique<KVHomeWindow>();
     pgHomeWindow = window.get();
     window->setSerialPortListSource([&ports] {

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "temp_work_dir.h"
+#include "usb_sensor_port.h"
 #include "tools/sim/simulated_sensor.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -96,33 +97,17 @@ inline QString XrandrArgs(const QString& output, const QString& word) {
     return QString("[--output][%1][--rotate][%2]").arg(output, word);
 }
 
-// A simulated sensor whose pty slave is reachable under a /dev/ttyUSB… name.
-class SensorPort {
+// A simulated sensor reachable as /dev/ttyUSB…, with reports paced for the
+// receive thread.
+class SensorPort : public kvtest::UsbSensorPort {
 public:
-    explicit SensorPort(uint64_t deviceId) : sensor(Identity(deviceId)) {
-        static std::atomic<int> next{0};
-        path = QString("/dev/ttyUSB%1%2").arg(getpid()).arg(next++);
-        QFile::remove(path);
-        linked = QFile::link(QString::fromStdString(sensor.SlavePath()), path);
-    }
-    ~SensorPort() {
-        if (linked)
-            QFile::remove(path);
-    }
-    static SensorIdentity Identity(uint64_t deviceId) {
-        SensorIdentity identity;
-        identity.deviceId = deviceId;
-        return identity;
-    }
-    bool Linked() const { return linked; }
+    using UsbSensorPort::UsbSensorPort;
     QString IdString() const { return SensorIdString(static_cast<int64_t>(sensor.Identity().deviceId)); }
 
     // One report of `direction`; the receive thread reads at most one packet
     // per read and pauses 300 ms between reads, so reports are spaced.
     void Report(uint8_t direction) {
-        int16_t x = 0, y = 0, z = 0;
-        ASSERT_TRUE(DirectionToTriple(direction, &x, &y, &z));
-        ASSERT_TRUE(sensor.SendOrientation(x, y, z));
+        ASSERT_TRUE(SendDirection(direction));
         QTest::qWait(400);
     }
     // Two agreeing reports: the session confirms the direction on the second.
@@ -130,12 +115,6 @@ public:
         Report(direction);
         Report(direction);
     }
-
-    SimulatedSensor sensor;
-    QString path;
-
-private:
-    bool linked = false;
 };
 
 // A home window whose port list is the test's sensor ports, with its timers
