@@ -7,6 +7,7 @@
 #include "app/termination_signals.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
+#include "util/ui_language.h"
 
 // Last: Xlib defines macros that clash with Qt names.
 #include <X11/Xlib.h>
@@ -51,6 +52,7 @@ int RunKvZelmo(int argc, char** argv)
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 
     QApplication app(argc, argv);
+    InstallUiLanguage(QLocale::system());
 
     SingleInstance instance(QStringLiteral("kvzelmoInstance"));
     if (!instance.Acquire())

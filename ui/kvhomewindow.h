@@ -15,6 +15,7 @@
 
 #include "serial/reg_device_param.h"
 #include "serial/sensor_event_sink.h"
+#include "util/ui_language.h"
 
 class CommClass;
 class CMyDisplayBmp;
@@ -63,6 +64,10 @@ void setScreenOrientation(const QString& rotationWord, const QString& outputName
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
 // exists to bring it back from.
 bool ShouldStartHidden(uint64_t uptimeMs, bool autoHideAfterAutoRun, bool trayAvailable);
+
+// The background picture for the language: its title band carries the
+// program's name in that language's letters.
+const char* HomeBackgroundPicture(UiLanguage language);
 
 // The designer-form part of the window.
 struct Ui_KVHomeWindow {

@@ -75,7 +75,7 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
     }
 
     if (storeFailed)
-        addErrorMsg(kConfigWriteError, QStringLiteral("配置文件无法写入错误!"));
+        addErrorMsg(kConfigWriteError, tr("配置文件无法写入错误!"));
     else
         removeErrorMsg(kConfigWriteError);
 

@@ -1,0 +1,227 @@
+// Walks every window, menu and dialog of the program in each language the
+// program speaks, fails on a text left untranslated or wider than its widget,
+// and keeps a screenshot of each (KVZELMO_I18N_SHOTS, default
+// <build>/test-output/i18n) for a person to look at.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+#include "app/app_entry.h"
+#include "temp_work_dir.h"
+#include "text_check.h"
+#include "ui/cmysensorbmp.h"
+#include "ui/kvhomewindow.h"
+#include "ui/kvsensorconfigdlg.h"
+#include "ui/kvsettingdlg.h"
+#include "util/cutil.h"
+#include "util/ui_language.h"
+
+namespace {
+
+using kvtest::ExpectedScript;
+
+// The program as the user meets it: the panel with a monitor and a sensor.
+struct Program {
+    KVHomeWindow* window = nullptr;
+    CMySensorBmp* sensor = nullptr;
+};
+
+// One window, menu or dialog: how the user opens it, how to find it once it
+// is open, and any texts it shows outside its widgets (a tool tip).
+struct Surface {
+    const char* name;  // also the screenshot's file name
+    std::function<void(Program&)> open;  // may run a nested event loop (exec)
+    std::function<QWidget*(Program&)> find;
+    std::function<QStringList(Program&)> extraTexts = nullptr;
+};
+
+QWidget* ActivePopup(Program&)
+{
+    return QApplication::activePopupWidget();
+}
+
+template <typename T>
+QWidget* VisibleTopLevel(Program&)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<T*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Every window, menu and dialog of the program. A new one goes here.
+const std::vector<Surface>& Surfaces()
+{
+    static const std::vector<Surface> surfaces = {
+        {"home-window", [](Program&) {}, [](Program& p) -> QWidget* { return p.window; },
+         [](Program& p) { return QStringList{p.window->trayIcon->toolTip()}; }},
+        {"application-menu", [](Program& p) { QTest::mouseClick(p.window->menuButton, Qt::LeftButton); },
+         ActivePopup},
+        {"tray-menu", [](Program& p) { p.window->trayMenu->popup(p.window->mapToGlobal(QPoint(60, 60))); },
+         [](Program& p) -> QWidget* { return p.window->trayMenu; }},
+        {"sensor-menu",
+         [](Program& p) {
+             const QPoint centre = p.sensor->rect().center();
+             QTest::mouseRelease(p.sensor, Qt::RightButton, {}, centre);  // runs the menu modally
+         },
+         ActivePopup},
+        {"sensor-settings-dialog", [](Program& p) { p.sensor->ShowConfigDlg(); },
+         VisibleTopLevel<KVSensorConfigDlg>},
+        {"settings-dialog", [](Program& p) { p.window->onMenu_setting(); }, VisibleTopLevel<KVSettingDlg>},
+        {"settings-failure-message",
+         [](Program& p) {
+             // No autostart directory in the test's home: installing the entry fails.
+             KVSettingDlg dlg(p.window);
+             dlg.autoRunCheckBoxClicked();
+         },
+         VisibleTopLevel<QMessageBox>},
+        {"exit-question", [](Program& p) { p.window->appExit(); }, VisibleTopLevel<QMessageBox>},
+    };
+    return surfaces;
+}
+
+// Closes what the walk opened, as Escape would.
+void CloseSurface(QWidget* w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->escapeButton())
+        box->escapeButton()->click();
+    else if (auto* dlg = qobject_cast<QDialog*>(w))
+        dlg->reject();
+    else
+        w->close();
+}
+
+struct Language {
+    const char* locale;
+    ExpectedScript script;
+};
+
+class LanguageWalk : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(home.isValid());
+        homeEnv.emplace("HOME", QFile::encodeName(home.path()));
+        QFile ini(QString::fromUtf8(kConfigFileName));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[General]\nautoHiddenAfterAutoRun=false\n");
+        ini.close();
+
+        InstallUiLanguage(QLocale(QString::fromLatin1(GetParam().locale)));
+        window = std::make_unique<KVHomeWindow>();
+        pgHomeWindow = window.get();
+        window->displayRefreshTimer->stop();
+        window->comPortCheckTimer->stop();
+        window->setSerialPortListSource([] { return QList<SerialPortEntry>(); });
+        ApplyHomeWindowStyle(window.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->refreshDisplayItems();
+
+        RegDeviceParam param;
+        param.instanceNumber = 1;
+        param.deviceId = 0x0123456789abcdLL;
+        param.modelCode = 7;
+        window->createSensorDevice(&param);
+        ASSERT_EQ(window->sensorBmpList.size(), 1);
+        program = Program{window.get(), window->sensorBmpList.first()};
+        QTest::qWait(50);
+    }
+
+    void TearDown() override
+    {
+        pgHomeWindow = nullptr;
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        InstallUiLanguage(QLocale::c());
+    }
+
+    static QString ShotPath(const char* locale, const char* surface)
+    {
+        QString dir = qEnvironmentVariable("KVZELMO_I18N_SHOTS", QStringLiteral(KVZELMO_I18N_SHOTS_DEFAULT));
+        QDir().mkpath(dir);
+        return QStringLiteral("%1/%2-%3.png").arg(dir, QString::fromLatin1(locale), QString::fromLatin1(surface));
+    }
+
+    // Opens the surface, checks it while it is open, keeps its picture and
+    // closes it again; returns the faults found.
+    QStringList Visit(const Surface& surface)
+    {
+        QStringList faults;
+        bool done = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = surface.find(program);
+            if (!w || !w->isVisible()) {
+                if (clock.elapsed() > 10000) {
+                    faults << QStringLiteral("did not open");
+                    poll.stop();
+                    done = true;
+                }
+                return;
+            }
+            poll.stop();
+            QTest::qWait(100);  // let it paint once before the picture
+            QList<kvtest::ShownText> texts = kvtest::CollectTexts(w);
+            if (surface.extraTexts)
+                for (const QString& t : surface.extraTexts(program))
+                    texts.append(kvtest::ShownText{QStringLiteral("outside the widgets"), t, 0, 0});
+            if (texts.isEmpty())
+                faults << QStringLiteral("shows no text at all");
+            faults += kvtest::TextFaults(texts, GetParam().script);
+            const QString shot = ShotPath(GetParam().locale, surface.name);
+            if (!w->grab().save(shot))
+                faults << QStringLiteral("screenshot not written to ") + shot;
+            if (w != program.window)
+                CloseSurface(w);
+            done = true;
+        });
+        poll.start(20);
+        surface.open(program);
+        QElapsedTimer wait;
+        wait.start();
+        while (!done && wait.elapsed() < 15000)
+            QTest::qWait(20);
+        if (!done)
+            faults << QStringLiteral("did not close");
+        QTest::qWait(20);
+        return faults;
+    }
+
+    kvtest::TempWorkDir work;
+    QTemporaryDir home;
+    std::optional<kvtest::ScopedEnv> homeEnv;
+    std::unique_ptr<KVHomeWindow> window;
+    Program program;
+};
+
+TEST_P(LanguageWalk, EveryWindowMenuAndDialogSpeaksTheLanguageAndFits)
+{
+    for (const Surface& surface : Surfaces()) {
+        const QStringList faults = Visit(surface);
+        EXPECT_TRUE(faults.isEmpty()) << GetParam().locale << " " << surface.name << ":\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+// zh_CN and the C locale show the program's Chinese texts, en_US English.
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalk,
+                         ::testing::Values(Language{"zh_CN", ExpectedScript::Chinese},
+                                           Language{"en_US", ExpectedScript::Latin},
+                                           Language{"C", ExpectedScript::Chinese}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.locale); });
+
+}  // namespace

@@ -1,0 +1,151 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CMySensorBmp</name>
+    <message>
+        <source>开启传感器</source>
+        <translation>Turn sensor on</translation>
+    </message>
+    <message>
+        <source>关闭传感器</source>
+        <translation>Turn sensor off</translation>
+    </message>
+    <message>
+        <source>传感器设置</source>
+        <translation>Sensor settings</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopEntry</name>
+    <message>
+        <source>显示器随Zelmo传感器自动旋转</source>
+        <translation>Turns each monitor to follow its Zelmo orientation sensor</translation>
+    </message>
+</context>
+<context>
+    <name>KVHomeWindow</name>
+    <message>
+        <source>KVHomeWindow</source>
+        <translation>KVHomeWindow</translation>
+    </message>
+    <message>
+        <source>Falkrin显示器Zelmo</source>
+        <translation>Falkrin Zelmo</translation>
+    </message>
+    <message>
+        <source>拖动Zelmo图标到显示器图标上以调整对应关系</source>
+        <translation>Drag a Zelmo icon onto a monitor to pair them</translation>
+    </message>
+    <message>
+        <source>尚未发现Zelmo传感器</source>
+        <translation>No Zelmo sensor found yet</translation>
+    </message>
+    <message>
+        <source>配置文件无法写入错误!</source>
+        <translation>Can&apos;t write the settings file</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>系统设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>如何使用</source>
+        <translation>How to use</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>关于Zelmo</source>
+        <translation>About Zelmo</translation>
+    </message>
+    <message>
+        <source>退出系统</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>确定要退出吗?</source>
+        <translation>Do you want to quit Zelmo?</translation>
+    </message>
+</context>
+<context>
+    <name>KVSensorConfigDlg</name>
+    <message>
+        <source>传感器ID：</source>
+        <translation>Sensor ID: </translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>上下左右向设置</source>
+        <translation>Cable direction</translation>
+    </message>
+    <message>
+        <source>点击图标调整朝向</source>
+        <translation>Click to turn</translation>
+    </message>
+    <message>
+        <source>前后向设置</source>
+        <translation>Mounting side</translation>
+    </message>
+    <message>
+        <source>贴在后面</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>贴在前面</source>
+        <translation>Front</translation>
+    </message>
+</context>
+<context>
+    <name>KVSettingDlg</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>禁用所有传感器</source>
+        <translation>Disable all sensors</translation>
+    </message>
+    <message>
+        <source>自动启动后隐藏窗口</source>
+        <translation>Start hidden at login</translation>
+    </message>
+    <message>
+        <source>开机自动启动</source>
+        <translation>Start at login</translation>
+    </message>
+    <message>
+        <source>系统设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>错误提示</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>Could not change the setting.</translation>
+    </message>
+</context>
+</TS>
