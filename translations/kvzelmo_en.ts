@@ -125,7 +125,7 @@
     </message>
     <message>
         <source>禁用所有传感器</source>
-        <translation>Disable all sensors</translation>
+        <translation>Disable sensors</translation>
     </message>
     <message>
         <source>自动启动后隐藏窗口</source>

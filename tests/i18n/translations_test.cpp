@@ -75,8 +75,8 @@ QList<TsMessage> ReadTs(const QString& path)
     QXmlStreamReader xml(&file);
     QString context;
     TsMessage message;
-    while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();

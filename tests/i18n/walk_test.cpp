@@ -4,9 +4,12 @@
 // <build>/test-output/i18n) for a person to look at.
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -102,9 +105,28 @@ void CloseSurface(QWidget* w)
 }
 
 struct Language {
+    const char* name;
     const char* locale;
     ExpectedScript script;
+    int fontPointSize = 0;  // 0: the desktop's default font
 };
+
+// The widget's picture; a window's with its title in a strip on top, as a
+// window manager would show it (the test's X server has none).
+QImage Picture(QWidget* w)
+{
+    const QImage body = w->grab().toImage();
+    if (!w->isWindow() || qobject_cast<QMenu*>(w))
+        return body;
+    const int strip = QFontMetrics(QApplication::font()).height() + 8;
+    QImage picture(body.width(), body.height() + strip, QImage::Format_RGB32);
+    picture.fill(QColor(60, 60, 60));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, body.width() - 16, strip), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
+    painter.drawImage(0, strip, body);
+    return picture;
+}
 
 class LanguageWalk : public ::testing::TestWithParam<Language> {
 protected:
@@ -119,6 +141,11 @@ protected:
         ini.close();
 
         InstallUiLanguage(QLocale(QString::fromLatin1(GetParam().locale)));
+        if (GetParam().fontPointSize > 0) {
+            QFont font = QApplication::font();
+            font.setPointSize(GetParam().fontPointSize);
+            QApplication::setFont(font);
+        }
         window = std::make_unique<KVHomeWindow>();
         pgHomeWindow = window.get();
         window->displayRefreshTimer->stop();
@@ -145,6 +172,7 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         InstallUiLanguage(QLocale::c());
+        QApplication::setFont(defaultFont);
     }
 
     static QString ShotPath(const char* locale, const char* surface)
@@ -182,8 +210,8 @@ protected:
             if (texts.isEmpty())
                 faults << QStringLiteral("shows no text at all");
             faults += kvtest::TextFaults(texts, GetParam().script);
-            const QString shot = ShotPath(GetParam().locale, surface.name);
-            if (!w->grab().save(shot))
+            const QString shot = ShotPath(GetParam().name, surface.name);
+            if (!Picture(w).save(shot))
                 faults << QStringLiteral("screenshot not written to ") + shot;
             if (w != program.window)
                 CloseSurface(w);
@@ -201,6 +229,7 @@ protected:
         return faults;
     }
 
+    const QFont defaultFont = QApplication::font();
     kvtest::TempWorkDir work;
     QTemporaryDir home;
     std::optional<kvtest::ScopedEnv> homeEnv;
@@ -212,16 +241,18 @@ TEST_P(LanguageWalk, EveryWindowMenuAndDialogSpeaksTheLanguageAndFits)
 {
     for (const Surface& surface : Surfaces()) {
         const QStringList faults = Visit(surface);
-        EXPECT_TRUE(faults.isEmpty()) << GetParam().locale << " " << surface.name << ":\n  "
+        EXPECT_TRUE(faults.isEmpty()) << GetParam().name << " " << surface.name << ":\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
     }
 }
 
-// zh_CN and the C locale show the program's Chinese texts, en_US English.
+// zh_CN and the C locale show the program's Chinese texts, en_US English;
+// the English ones must also fit with the larger font some desktops use.
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageWalk,
-                         ::testing::Values(Language{"zh_CN", ExpectedScript::Chinese},
-                                           Language{"en_US", ExpectedScript::Latin},
-                                           Language{"C", ExpectedScript::Chinese}),
-                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.locale); });
+                         ::testing::Values(Language{"zh_CN", "zh_CN", ExpectedScript::Chinese},
+                                           Language{"en_US", "en_US", ExpectedScript::Latin},
+                                           Language{"C", "C", ExpectedScript::Chinese},
+                                           Language{"en_US_11pt", "en_US", ExpectedScript::Latin, 11}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace
