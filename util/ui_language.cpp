@@ -2,33 +2,45 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
 UiLanguage gCurrentLanguage = UiLanguage::Chinese;
-// Owned here so that a later call can take them out again.
-std::unique_ptr<QTranslator> gProgramTranslator;
-std::unique_ptr<QTranslator> gQtTranslator;
+// Children of the application, so that they go with it; kept here so that a
+// later call can take them out again.
+QPointer<QTranslator> gProgramTranslator;
+QPointer<QTranslator> gQtTranslator;
 
-void Remove(std::unique_ptr<QTranslator>& translator)
+void Remove(QPointer<QTranslator>& translator)
 {
-    if (translator)
-        QCoreApplication::removeTranslator(translator.get());
-    translator.reset();
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    translator = nullptr;
+}
+
+// The translator from the file, installed; null when the file cannot be read.
+QTranslator* Install(const QString& file, const QString& dir = QString())
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(file, dir) && QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
 }
 
 // Qt's translation of its own texts (qtbase_<name>.qm) for the language.
-std::unique_ptr<QTranslator> LoadQtTranslator(UiLanguage language)
+QTranslator* InstallQtTranslator(UiLanguage language)
 {
     // One variant per language, whatever the region: the program's Chinese
     // is simplified Chinese, so Qt's buttons are too.
     const QString name = language == UiLanguage::English ? QStringLiteral("en") : QStringLiteral("zh_CN");
     const QString dir = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QStringLiteral("qtbase_") + name, dir))
+    if (QTranslator* translator = Install(QStringLiteral("qtbase_") + name, dir))
         return translator;
     // English is Qt's own language: its buttons read right without the file.
     if (language == UiLanguage::Chinese) {
@@ -63,17 +75,11 @@ UiLanguage InstallUiLanguage(const QLocale& locale)
     Remove(gQtTranslator);
     const UiLanguage language = UiLanguageFor(locale);
     if (language == UiLanguage::English) {
-        gProgramTranslator = std::make_unique<QTranslator>();
-        if (gProgramTranslator->load(QString::fromLatin1(kEnglishTranslation))) {
-            QCoreApplication::installTranslator(gProgramTranslator.get());
-        } else {  // cannot happen with the resources linked in; never silently
+        gProgramTranslator = Install(QString::fromLatin1(kEnglishTranslation));
+        if (!gProgramTranslator)  // cannot happen with the resources linked in; never silently
             std::fprintf(stderr, "kvzelmo: the English translation %s is missing\n", kEnglishTranslation);
-            gProgramTranslator.reset();
-        }
     }
-    gQtTranslator = LoadQtTranslator(language);
-    if (gQtTranslator)
-        QCoreApplication::installTranslator(gQtTranslator.get());
+    gQtTranslator = InstallQtTranslator(language);
     gCurrentLanguage = language;
     return language;
 }
