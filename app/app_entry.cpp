@@ -31,8 +31,9 @@ bool DisplayUsable(QString* why)
     }
     if (why) {
         const QByteArray name = qgetenv("DISPLAY");
-        *why = name.isEmpty() ? QStringLiteral("DISPLAY is not set")
-                              : QStringLiteral("cannot open X display \"%1\"").arg(QString::fromLocal8Bit(name));
+        *why = name.isEmpty() ? Terminal::translate("AppEntry", "DISPLAY is not set")
+                              : Terminal::translate("AppEntry", "cannot open X display \"%1\"")
+                                    .arg(QString::fromLocal8Bit(name));
     }
     return false;
 }
@@ -42,7 +43,9 @@ int RunKvZelmo(int argc, char** argv)
     // Qt aborts when it cannot reach the X server; say why and leave instead.
     QString why;
     if (!DisplayUsable(&why)) {
-        std::fprintf(stderr, "kvzelmo: %s; a running X11 desktop is needed.\n", qPrintable(why));
+        const QString text =
+            Terminal::translate("AppEntry", "kvzelmo: %1; a running X11 desktop is needed.");
+        std::fprintf(stderr, "%s\n", qPrintable(text.arg(why)));
         return 1;
     }
 

@@ -1,18 +1,39 @@
-# The program's translations. The texts in the code are Chinese; each
-# kvzelmo_<lang>.ts here holds their translation. lrelease compiles them into
-# .qm files that go into the program's resources under ":/i18n/".
+# The program's translations. Two kinds of text, each written in the code in
+# the language it is first meant for:
+#   - the panel's texts (windows, menus, dialogs, messages in the panel) in
+#     Chinese; translations/kvzelmo_en.ts holds their English;
+#   - texts for the terminal (--help, usage errors, start-up failures) in
+#     English; translations/kvzelmo_zh_CN.ts holds their Chinese.
+# lrelease compiles the .ts files into .qm files that go into the program's
+# resources under ":/i18n/".
 #
 #   cmake --build build --target update_translations   # after changing texts
 #
 # adds new texts to the .ts files (and drops gone ones); translate them there
-# (Qt Linguist or any editor) and commit. The test "translations_complete"
-# fails while a text is untranslated or a .ts file is out of date.
+# (Qt Linguist or any editor) and commit. The test "translations" fails while
+# a text is untranslated or a .ts file is out of date.
 find_package(Qt5 5.12 REQUIRED COMPONENTS LinguistTools)
 
-# Every directory whose sources show texts to the user; lupdate scans them
-# recursively. Add a new one here.
+# Every directory whose sources show texts in the panel; a new one goes here.
 set(KVZELMO_TRANSLATED_DIRS app ui util)
-set(KVZELMO_TS_FILES ${CMAKE_CURRENT_LIST_DIR}/kvzelmo_en.ts)
+# The files whose texts go to the terminal; a new one goes here.
+set(KVZELMO_TERMINAL_TEXT_FILES app/app_entry.cpp)
+
+set(_kv_panel_files)
+foreach(_kv_dir ${KVZELMO_TRANSLATED_DIRS})
+  file(GLOB_RECURSE _kv_found RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${_kv_dir}/*.cpp ${CMAKE_SOURCE_DIR}/${_kv_dir}/*.h)
+  list(APPEND _kv_panel_files ${_kv_found})
+endforeach()
+list(REMOVE_ITEM _kv_panel_files ${KVZELMO_TERMINAL_TEXT_FILES})
+list(SORT _kv_panel_files)
+
+set(_kv_en_ts ${CMAKE_CURRENT_LIST_DIR}/kvzelmo_en.ts)
+set(_kv_zh_ts ${CMAKE_CURRENT_LIST_DIR}/kvzelmo_zh_CN.ts)
+set(KVZELMO_TS_FILES ${_kv_en_ts} ${_kv_zh_ts})
+set(_kv_common -I ${CMAKE_SOURCE_DIR} -locations none -no-ui-lines)
+set(_kv_en_args ${_kv_common} -source-language zh_CN -target-language en ${_kv_panel_files})
+set(_kv_zh_args ${_kv_common} -source-language en -target-language zh_CN ${KVZELMO_TERMINAL_TEXT_FILES})
 
 qt5_add_translation(KVZELMO_QM_FILES ${KVZELMO_TS_FILES})
 
@@ -29,12 +50,19 @@ qt5_add_resources(KVZELMO_TRANSLATION_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/transl
 add_library(kvtranslations OBJECT ${KVZELMO_TRANSLATION_SOURCES})
 target_link_libraries(kvtranslations PUBLIC Qt5::Core)
 
-# The same lupdate call serves the update target and the completeness test.
+# The same lupdate runs serve the update target and the completeness test,
+# which reads them from lupdate_runs.txt: one line per .ts file, the file and
+# then lupdate's arguments, separated by tabs; run in the source directory.
 get_target_property(KVZELMO_LUPDATE Qt5::lupdate IMPORTED_LOCATION)
-set(KVZELMO_LUPDATE_ARGS -I ${CMAKE_SOURCE_DIR} -locations none -no-ui-lines -source-language zh_CN
-    ${KVZELMO_TRANSLATED_DIRS})
+string(REPLACE ";" "\t" _kv_en_line "${_kv_en_ts};${_kv_en_args}")
+string(REPLACE ";" "\t" _kv_zh_line "${_kv_zh_ts};${_kv_zh_args}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lupdate_runs.txt.new "${_kv_en_line}\n${_kv_zh_line}\n")
+configure_file(${CMAKE_CURRENT_BINARY_DIR}/lupdate_runs.txt.new ${CMAKE_CURRENT_BINARY_DIR}/lupdate_runs.txt COPYONLY)
+set(KVZELMO_LUPDATE_RUNS ${CMAKE_CURRENT_BINARY_DIR}/lupdate_runs.txt)
+
 add_custom_target(update_translations
-  COMMAND ${KVZELMO_LUPDATE} ${KVZELMO_LUPDATE_ARGS} -no-obsolete -ts ${KVZELMO_TS_FILES}
+  COMMAND ${KVZELMO_LUPDATE} ${_kv_en_args} -no-obsolete -ts ${_kv_en_ts}
+  COMMAND ${KVZELMO_LUPDATE} ${_kv_zh_args} -no-obsolete -ts ${_kv_zh_ts}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Bringing the .ts files up to date with the sources"
   VERBATIM)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTranslator>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -87,6 +88,25 @@ UiLanguage InstallUiLanguage(const QLocale& locale)
 UiLanguage CurrentUiLanguage()
 {
     return gCurrentLanguage;
+}
+
+QString Terminal::translate(const char* context, const char* sourceText)
+{
+    // Loaded once; the locale does not change while the program runs.
+    static const std::unique_ptr<QTranslator> chinese = []() -> std::unique_ptr<QTranslator> {
+        if (QLocale::system().language() != QLocale::Chinese)
+            return nullptr;
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QString::fromLatin1(kChineseTerminalTranslation)))
+            return nullptr;
+        return translator;
+    }();
+    if (chinese) {
+        const QString text = chinese->translate(context, sourceText);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString::fromUtf8(sourceText);
 }
 
 QString EnglishText(const char* context, const char* sourceText)

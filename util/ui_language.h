@@ -28,5 +28,15 @@ UiLanguage CurrentUiLanguage();
 // (for files that carry every language at once, such as desktop entries).
 QString EnglishText(const char* context, const char* sourceText);
 
-// Where the program's own compiled translation for English lives.
+// Texts for the terminal (help, usage errors, start-up failures):
+// Terminal::translate("Context", "English text") gives the text in Chinese
+// under a Chinese locale and in English otherwise; under the C/POSIX locale it
+// stays English, as such a terminal may not show Chinese. Needs no
+// application object. (lupdate finds the texts by the name "translate".)
+struct Terminal {
+    static QString translate(const char* context, const char* sourceText);
+};
+
+// Where the program's compiled translations live.
 inline constexpr char kEnglishTranslation[] = ":/i18n/kvzelmo_en.qm";
+inline constexpr char kChineseTerminalTranslation[] = ":/i18n/kvzelmo_zh_CN.qm";

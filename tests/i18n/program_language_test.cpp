@@ -64,3 +64,34 @@ TEST(ProgramLanguage, WindowTitleFollowsTheLocaleAtStart)
 }
 
 }  // namespace
+
+namespace {
+
+// Without an X display the program says so on stderr: in Chinese under a
+// Chinese locale, in English otherwise, the C locale included.
+TEST(ProgramLanguage, TerminalMessagesAreChineseOnlyUnderAChineseLocale)
+{
+    const struct {
+        const char* lang;
+        const char* message;
+    } cases[] = {
+        {"zh_CN.UTF-8", "kvzelmo：未设置 DISPLAY；需要一个正在运行的 X11 桌面。"},
+        {"C", "kvzelmo: DISPLAY is not set; a running X11 desktop is needed."},
+        {"en_US.UTF-8", "kvzelmo: DISPLAY is not set; a running X11 desktop is needed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KVZELMO_BINARY), QStringList());
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()).trimmed(), QString::fromUtf8(c.message));
+    }
+}
+
+}  // namespace

@@ -51,6 +51,15 @@ TEST(UiLanguage, InstallsTheProgramsAndQtsTranslationsAndReplacesEarlierOnes)
     InstallUiLanguage(QLocale::c());
 }
 
+// Terminal texts are read before any translator is installed; the locale of
+// this test process is C (ctest), so they stay English.
+TEST(UiLanguage, TerminalTextsStayEnglishUnderTheCLocale)
+{
+    InstallUiLanguage(QLocale(QStringLiteral("zh_CN")));
+    EXPECT_EQ(Terminal::translate("AppEntry", "DISPLAY is not set"), QStringLiteral("DISPLAY is not set"));
+    InstallUiLanguage(QLocale::c());
+}
+
 TEST(UiLanguage, EnglishTextReadsTheEnglishTranslationWhateverIsInstalled)
 {
     InstallUiLanguage(QLocale::c());
@@ -104,6 +113,18 @@ QStringList Placeholders(const QString& text)
     return found;
 }
 
+// The lupdate runs of the build: per .ts file, lupdate's arguments.
+QList<QStringList> LupdateRuns()
+{
+    QList<QStringList> runs;
+    QFile file(QStringLiteral(KVZELMO_LUPDATE_RUNS));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (!line.isEmpty())
+                runs << line.split(QLatin1Char('\t'));
+    return runs;
+}
+
 // lupdate over the sources into a copy of each .ts file: a text added to the
 // code without its translation, or a translation whose text left the code,
 // fails here.
@@ -111,17 +132,19 @@ TEST(TranslationFiles, LupdateFindsEveryTextTranslatedAndNothingStale)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QStringList tsFiles = QString::fromUtf8(KVZELMO_TS_FILES).split(QLatin1Char('|'));
-    ASSERT_FALSE(tsFiles.isEmpty());
-    for (const QString& ts : tsFiles) {
+    const QList<QStringList> runs = LupdateRuns();
+    ASSERT_EQ(runs.size(), 2) << KVZELMO_LUPDATE_RUNS;
+    for (QStringList args : runs) {
+        const QString ts = args.takeFirst();
         SCOPED_TRACE(ts.toStdString());
+        // Panel texts translate into English, terminal texts into Chinese.
+        const bool intoEnglish = ts.endsWith(QLatin1String("_en.ts"));
         const QString copy = dir.filePath(QFileInfo(ts).fileName());
         ASSERT_TRUE(QFile::copy(ts, copy));
         QProcess lupdate;
         lupdate.setWorkingDirectory(QStringLiteral(KVZELMO_SOURCE_DIR));
         lupdate.setProcessChannelMode(QProcess::MergedChannels);
-        lupdate.start(QStringLiteral(KVZELMO_LUPDATE),
-                      QString::fromUtf8(KVZELMO_LUPDATE_ARGS).split(QLatin1Char('|')) << QStringLiteral("-ts") << copy);
+        lupdate.start(QStringLiteral(KVZELMO_LUPDATE), args << QStringLiteral("-ts") << copy);
         ASSERT_TRUE(lupdate.waitForFinished(120000));
         const QString output = QString::fromUtf8(lupdate.readAll());
         ASSERT_EQ(lupdate.exitCode(), 0) << output.toStdString();
@@ -136,15 +159,18 @@ TEST(TranslationFiles, LupdateFindsEveryTextTranslatedAndNothingStale)
                 faults << QStringLiteral("no translation yet: ") + where;
             else if (m.type == QLatin1String("vanished") || m.type == QLatin1String("obsolete"))
                 faults << QStringLiteral("no longer in the sources: ") + where;
-            else if (kvtest::HasHan(m.translation))
+            else if (intoEnglish && kvtest::HasHan(m.translation))
                 faults << QStringLiteral("Chinese left in the English: ") + where;
+            else if (!intoEnglish && !kvtest::HasHan(m.translation))
+                faults << QStringLiteral("no Chinese in the translation: ") + where;
             else if (Placeholders(m.source) != Placeholders(m.translation))
                 faults << QStringLiteral("placeholders differ: ") + where;
         }
         EXPECT_TRUE(faults.isEmpty())
             << faults.join(QLatin1Char('\n')).toStdString()
             << "\nRun 'cmake --build <build dir> --target update_translations', translate the new texts in "
-               "translations/*.ts and commit.";
+               "translations/*.ts and commit. Panel texts are written in Chinese, terminal texts "
+               "(Terminal::translate) in English.";
     }
 }
 
