@@ -1,6 +1,8 @@
 // Line set-up and byte moving for a sensor's serial device: raw mode, 9600 8N1,
-// reads that wait at most 15 s for the first byte. Failures are printed and
-// returned as results; nothing here throws or keeps state.
+// reads that wait at most 15 s for the first byte. Nothing here prints:
+// failures are returned as results with errno set (EINVAL for a setting the
+// table does not know), for the caller to report with the port's name.
+// Nothing here throws or keeps state.
 #pragma once
 
 #include <cstdint>
