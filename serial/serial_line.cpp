@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -135,6 +136,15 @@ int serial_write(int fd, const uint8_t* data, int length)
         return -1;
     }
     return static_cast<int>(write(fd, data, static_cast<size_t>(length)));
+}
+
+int serial_try_open(const char* path)
+{
+    const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
 }
 
 void sleep_us(int us)

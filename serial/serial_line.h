@@ -26,5 +26,9 @@ int serial_read(int fd, uint8_t* buf, int size);
 // One write call; its result is passed on unchanged, partial writes included.
 int serial_write(int fd, const uint8_t* data, int length);
 
+// Opens the device as a port session would and closes it again at once, to
+// test access. Result 0, or the errno of the failed open.
+int serial_try_open(const char* path);
+
 // One nanosleep; an interrupted sleep is not resumed.
 void sleep_us(int us);
