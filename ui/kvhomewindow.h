@@ -173,7 +173,7 @@ public:
     QPushButton* minButton = nullptr;
     QPushButton* closeButton = nullptr;
     QLabel* hintLabel = nullptr;
-    QLabel* noSensorLabel = nullptr;
+    QLabel* noSensorLabel = nullptr;  // the red message lines, "no sensor found" among them
 
 private:
     Ui_KVHomeWindow* ui = nullptr;
