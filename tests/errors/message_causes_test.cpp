@@ -136,7 +136,10 @@ TEST_F(MessageCauseTest, MissingXrandrIsShownFromTheStartUntilItIsInstalled) {
     CMySensorBmp* icon = w.Plug(port);
     ASSERT_NE(icon, nullptr);
     port.Turn(2);
-    ASSERT_TRUE(WaitUntil([&] { return icon->lastDirection == 2; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(w.window->sensorListMutex);  // the receive thread writes it
+        return icon->lastDirection == 2;
+    }));
     QTest::qWait(300);
     w.window->refreshDisplayItems();
     EXPECT_TRUE(ShownOnce(*w.window, text));
@@ -171,7 +174,10 @@ TEST_F(MessageCauseTest, FailingXrandrShowsItsExitStatusAndFirstErrorLineUntilIt
                         .arg("X Error of failed request: BadMatch (invalid parameter attributes)"));
     EXPECT_TRUE(ShownOnce(*w.window, text));
     port.Turn(4);  // fails the same way: shown and logged once all the same
-    ASSERT_TRUE(WaitUntil([&] { return icon->lastDirection == 4; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(w.window->sensorListMutex);  // the receive thread writes it
+        return icon->lastDirection == 4;
+    }));
     QTest::qWait(500);
     EXPECT_TRUE(ShownOnce(*w.window, text));
 
