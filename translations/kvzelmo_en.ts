@@ -85,6 +85,46 @@
         <source>确定要退出吗?</source>
         <translation>Do you want to quit Zelmo?</translation>
     </message>
+    <message>
+        <source>无权打开%1: 请安装kvzelmo软件包的udev规则或加入dialout组</source>
+        <translation>No permission to open %1: install kvzelmo&apos;s udev rule or join the dialout group</translation>
+    </message>
+    <message>
+        <source>%1被其他程序占用, 请关闭该程序</source>
+        <translation>%1 is in use by another program; close it</translation>
+    </message>
+    <message>
+        <source>无法打开%1: %2</source>
+        <translation>Can&apos;t open %1: %2</translation>
+    </message>
+    <message>
+        <source>brltty可能占用了CH340适配器, 请卸载: sudo apt remove brltty</source>
+        <translation>brltty may hold the CH340 adapter; remove it: sudo apt remove brltty</translation>
+    </message>
+    <message>
+        <source>%1上没有传感器应答</source>
+        <translation>No sensor answers on %1</translation>
+    </message>
+    <message>
+        <source>找不到xrandr, 无法旋转显示器: 请安装x11-xserver-utils</source>
+        <translation>xrandr not found, monitors can&apos;t turn: install x11-xserver-utils</translation>
+    </message>
+    <message>
+        <source>xrandr出错(退出码%1): %2</source>
+        <translation>xrandr failed (exit code %1): %2</translation>
+    </message>
+    <message>
+        <source>xrandr在30秒内没有结束</source>
+        <translation>xrandr did not finish within 30 seconds</translation>
+    </message>
+    <message>
+        <source>Wayland会话中无法用xrandr旋转显示器</source>
+        <translation>xrandr can&apos;t turn monitors in a Wayland session</translation>
+    </message>
+    <message>
+        <source>已解除: %1</source>
+        <translation>Resolved: %1</translation>
+    </message>
 </context>
 <context>
     <name>KVSensorConfigDlg</name>

@@ -16,4 +16,123 @@
         <translation>kvzelmo：%1；需要一个正在运行的 X11 桌面。</translation>
     </message>
 </context>
+<context>
+    <name>SystemCheck</name>
+    <message>
+        <source>X display: DISPLAY is not set; run kvzelmo inside an X11 desktop session</source>
+        <translation>X 显示：未设置 DISPLAY；请在 X11 桌面会话中运行 kvzelmo</translation>
+    </message>
+    <message>
+        <source>X display %1 cannot be opened; run kvzelmo inside the X11 desktop session it belongs to, as the user logged in there</source>
+        <translation>无法打开 X 显示 %1；请以登录该会话的用户身份，在它所属的 X11 桌面会话中运行 kvzelmo</translation>
+    </message>
+    <message>
+        <source>X display %1 reachable (%2)</source>
+        <translation>X 显示 %1 可以连接（%2）</translation>
+    </message>
+    <message>
+        <source>session type %1: xrandr cannot turn monitors in a Wayland session; log in to an X11 (Xorg) session</source>
+        <translation>会话类型 %1：Wayland 会话中 xrandr 无法旋转显示器；请登录 X11（Xorg）会话</translation>
+    </message>
+    <message>
+        <source>wayland (WAYLAND_DISPLAY is set)</source>
+        <translation>wayland（已设置 WAYLAND_DISPLAY）</translation>
+    </message>
+    <message>
+        <source>session type %1</source>
+        <translation>会话类型 %1</translation>
+    </message>
+    <message>
+        <source>not set (no Wayland display)</source>
+        <translation>未设置（没有 Wayland 显示）</translation>
+    </message>
+    <message>
+        <source>X server is Xwayland: xrandr cannot turn monitors there; log in to an X11 (Xorg) session</source>
+        <translation>X 服务器是 Xwayland：xrandr 无法在其中旋转显示器；请登录 X11（Xorg）会话</translation>
+    </message>
+    <message>
+        <source>X server is not Xwayland</source>
+        <translation>X 服务器不是 Xwayland</translation>
+    </message>
+    <message>
+        <source>xrandr not found on PATH; install it: sudo apt install x11-xserver-utils</source>
+        <translation>PATH 中找不到 xrandr；请安装：sudo apt install x11-xserver-utils</translation>
+    </message>
+    <message>
+        <source>xrandr: %1</source>
+        <translation>xrandr 位置：%1</translation>
+    </message>
+    <message>
+        <source>no monitor found (the X server lists no active RandR 1.5 monitor)</source>
+        <translation>未找到显示器（X 服务器没有列出活动的 RandR 1.5 显示器）</translation>
+    </message>
+    <message>
+        <source>monitors: %1</source>
+        <translation>显示器：%1</translation>
+    </message>
+    <message>
+        <source>install kvzelmo&apos;s udev rule (70-zelmo-sensors.rules in /lib/udev/rules.d) and plug the sensor in again, or join the dialout group (sudo usermod -aG dialout $USER) and log in again</source>
+        <translation>请安装 kvzelmo 的 udev 规则（/lib/udev/rules.d 中的 70-zelmo-sensors.rules）并重新插入传感器，或加入 dialout 组（sudo usermod -aG dialout $USER）后重新登录</translation>
+    </message>
+    <message>
+        <source>another program holds the port; close it</source>
+        <translation>其他程序占用了该端口；请关闭该程序</translation>
+    </message>
+    <message>
+        <source>unplug the sensor and plug it in again</source>
+        <translation>请拔下传感器后重新插入</translation>
+    </message>
+    <message>
+        <source>sensor adapter %1: opened and closed</source>
+        <translation>传感器适配器 %1：可以打开和关闭</translation>
+    </message>
+    <message>
+        <source>sensor adapter %1: %2; %3</source>
+        <translation>传感器适配器 %1：%2；%3</translation>
+    </message>
+    <message>
+        <source>no sensor adapter found (a /dev/ttyUSB* port made by 1a86 (CH340) or Prolific); plug a sensor in</source>
+        <translation>未找到传感器适配器（由 1a86（CH340）或 Prolific 制造的 /dev/ttyUSB* 端口）；请插入传感器</translation>
+    </message>
+    <message>
+        <source>brltty not installed</source>
+        <translation>未安装 brltty</translation>
+    </message>
+    <message>
+        <source>brltty %1: it may claim CH340 sensor adapters; unless you use a braille display, remove it: sudo apt remove brltty</source>
+        <translation>brltty %1：它可能占用 CH340 传感器适配器；如果不使用盲文显示器，请卸载：sudo apt remove brltty</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>正在运行</translation>
+    </message>
+    <message>
+        <source>installed</source>
+        <translation>已安装</translation>
+    </message>
+    <message>
+        <source>it is a directory</source>
+        <translation>它是一个目录</translation>
+    </message>
+    <message>
+        <source>settings file %1: can be written</source>
+        <translation>设置文件 %1：可以写入</translation>
+    </message>
+    <message>
+        <source>settings file %1 cannot be written (%2): pairings and mountings will not be kept; start kvzelmo where you may write</source>
+        <translation>设置文件 %1 无法写入（%2）：配对和安装方式将不会保存；请在可以写入的位置启动 kvzelmo</translation>
+    </message>
+    <message>
+        <source>system tray present</source>
+        <translation>有系统托盘</translation>
+    </message>
+    <message>
+        <source>no system tray: the window cannot hide to a tray icon and stays on the desktop</source>
+        <translation>没有系统托盘：窗口无法隐藏到托盘图标，将留在桌面上</translation>
+    </message>
+    <message>
+        <source>system tray: unknown without an X display</source>
+        <translation>系统托盘：没有 X 显示，无法判断</translation>
+    </message>
+</context>
 </TS>

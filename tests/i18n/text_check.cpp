@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
+#include <algorithm>
 
 namespace kvtest {
 
@@ -46,8 +47,10 @@ QList<ShownText> CollectTexts(QWidget* top)
         if (auto* label = qobject_cast<QLabel*>(w)) {
             // Labels laid out by Qt (message boxes) size themselves.
             const bool fixed = !label->wordWrap() && label->parentWidget() && !label->parentWidget()->layout();
-            Add(texts, w, label->text(), fixed ? label->fontMetrics().horizontalAdvance(label->text()) : 0,
-                label->contentsRect().width());
+            int widest = 0;
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            Add(texts, w, label->text(), fixed ? widest : 0, label->contentsRect().width());
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             const bool fixed = button->parentWidget() && !button->parentWidget()->layout();
             Add(texts, w, button->text(), fixed ? button->sizeHint().width() : 0, button->width());

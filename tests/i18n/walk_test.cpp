@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "temp_work_dir.h"
 #include "text_check.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
 #include "ui/kvsettingdlg.h"
@@ -46,7 +48,18 @@ struct Surface {
     std::function<void(Program&)> open;  // may run a nested event loop (exec)
     std::function<QWidget*(Program&)> find;
     std::function<QStringList(Program&)> extraTexts = nullptr;
+    std::function<void(Program&)> after = nullptr;  // puts things back
 };
+
+// Every message the panel can show, its blanks filled as a real cause would.
+void ShowEveryPanelMessage(Program& p)
+{
+    for (int code = 0; code < 100; ++code) {
+        const QString text = ErrorMessageText(code);
+        if (!text.isEmpty())
+            p.window->addErrorMsg(code, text.arg(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("Permission denied")));
+    }
+}
 
 QWidget* ActivePopup(Program&)
 {
@@ -68,6 +81,9 @@ const std::vector<Surface>& Surfaces()
     static const std::vector<Surface> surfaces = {
         {"home-window", [](Program&) {}, [](Program& p) -> QWidget* { return p.window; },
          [](Program& p) { return QStringList{p.window->trayIcon->toolTip()}; }},
+        {"panel-messages", ShowEveryPanelMessage, [](Program& p) -> QWidget* { return p.window; },
+         [](Program& p) { return p.window->noSensorLabel->toolTip().split(QLatin1Char('\n')) << p.window->trayIcon->toolTip(); },
+         [](Program& p) { p.window->clearErrorMsg(); }},
         {"application-menu", [](Program& p) { QTest::mouseClick(p.window->menuButton, Qt::LeftButton); },
          ActivePopup},
         {"tray-menu", [](Program& p) { p.window->trayMenu->popup(p.window->mapToGlobal(QPoint(60, 60))); },
@@ -225,6 +241,8 @@ protected:
             QTest::qWait(20);
         if (!done)
             faults << QStringLiteral("did not close");
+        if (surface.after)
+            surface.after(program);
         QTest::qWait(20);
         return faults;
     }
