@@ -18,6 +18,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "input/touch_mapping.h"
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -181,6 +182,8 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
         hide();
 
     gDisableAllSensor = CUtil::IsDisableAllSensor();
+
+    touchMapping = CTouchMapping::CreateForDesktop(this);
 }
 
 KVHomeWindow::~KVHomeWindow()
@@ -214,6 +217,7 @@ KVHomeWindow::~KVHomeWindow()
         }
         commPortMap.clear();
     }
+    DeleteAndClear(touchMapping);
     // Sensor icons before display icons: a sensor icon clears its display's back-link.
     {
         std::lock_guard<std::mutex> lock(sensorListMutex);

@@ -17,6 +17,7 @@
 #include "serial/sensor_event_sink.h"
 
 class CommClass;
+class CTouchMapping;
 class CMyDisplayBmp;
 class CMySensorBmp;
 class QAction;
@@ -156,6 +157,9 @@ public:
     QPushButton* closeButton = nullptr;
     QLabel* hintLabel = nullptr;
     QLabel* noSensorLabel = nullptr;
+    // Keeps touch and pen devices on their monitors; lives until the port
+    // sessions are closed, as their receive threads report turns to it.
+    CTouchMapping* touchMapping = nullptr;
 
 private:
     Ui_KVHomeWindow* ui = nullptr;

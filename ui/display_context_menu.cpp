@@ -1,0 +1,26 @@
+#include "ui/display_context_menu.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPointer>
+
+#include "ui/cmydisplaybmp.h"
+#include "ui/kvhomewindow.h"
+#include "ui/kvtouchdevicedlg.h"
+
+void ShowDisplayContextMenu(CMyDisplayBmp* display, const QPoint& globalPos)
+{
+    if (!pgHomeWindow)
+        return;
+    // The name is taken now: the icon can be re-created while the menu runs.
+    const QString monitor = display->GetDisplayUIDString();
+    QMenu menu;
+    QAction* touch = menu.addAction(QCoreApplication::translate("CMyDisplayBmp", "触摸屏和手写笔…"));
+    QObject::connect(display, &QObject::destroyed, &menu, &QMenu::close);
+    if (menu.exec(globalPos) != touch || !pgHomeWindow)
+        return;
+    auto* dialog = new KVTouchDeviceDlg(pgHomeWindow, pgHomeWindow->touchMapping, monitor);
+    dialog->setWindowFlags(Qt::Dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+}
