@@ -16,8 +16,11 @@ void ShowDisplayContextMenu(CMyDisplayBmp* display, const QPoint& globalPos)
     const QString monitor = display->GetDisplayUIDString();
     QMenu menu;
     QAction* touch = menu.addAction(QCoreApplication::translate("CMyDisplayBmp", "触摸屏和手写笔…"));
+    bool chosen = false;
+    QObject::connect(touch, &QAction::triggered, &menu, [&chosen] { chosen = true; });
     QObject::connect(display, &QObject::destroyed, &menu, &QMenu::close);
-    if (menu.exec(globalPos) != touch || !pgHomeWindow)
+    menu.exec(globalPos);
+    if (!chosen || !pgHomeWindow)
         return;
     auto* dialog = new KVTouchDeviceDlg(pgHomeWindow, pgHomeWindow->touchMapping, monitor);
     dialog->setWindowFlags(Qt::Dialog);

@@ -69,6 +69,7 @@ void KVTouchDeviceDlg::Rebuild()
             box->setChecked(owner == monitor);
             box->setToolTip(name);
             auto* note = new QLabel(groupBox);
+            note->setObjectName(QStringLiteral("touchDeviceNote:") + name);
             note->setStyleSheet(QStringLiteral("color:#808080;"));
             if (!mapping->IsPresent(name))
                 note->setText(tr("未连接"));
