@@ -128,6 +128,9 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     setFixedSize(window_width, window_height);
     // A fixed panel: the status bar's resize grip would only draw dots over the picture.
     ui->statusbar->setSizeGripEnabled(false);
+    // The empty central widget lies over the display icons, which sit at the
+    // bottom of the stack: let clicks through to them.
+    ui->centralwidget->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

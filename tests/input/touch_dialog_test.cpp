@@ -73,9 +73,10 @@ protected:
             if (menu)
                 menu->close();
         });
-        const QPoint at(20, 100);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, icon->mapToGlobal(at));
-        QApplication::sendEvent(icon, &event);
+        // Through the window, as a real click: whatever lies over the icon would take it.
+        const QPoint at = icon->geometry().topLeft() + QPoint(20, 100);
+        QTest::mousePress(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(window->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
         EXPECT_TRUE(ran);
     }
 
