@@ -100,7 +100,8 @@ std::unique_ptr<X11TouchInput> X11TouchInput::Open(QString* why)
     }
     std::unique_ptr<X11TouchInput> input(new X11TouchInput(display));
     int event = 0, error = 0;
-    int major = 2, minor = 0;
+    // 2.2 or later, or the server leaves touch classes out of device lists.
+    int major = 2, minor = 2;
     if (!XQueryExtension(display, "XInputExtension", &input->xiOpcode, &event, &error) ||
         XIQueryVersion(display, &major, &minor) != Success) {
         if (why)

@@ -101,6 +101,9 @@ void KVTouchDeviceDlg::Rebuild()
 
 void KVTouchDeviceDlg::DeviceClicked(const QString& device, bool checked)
 {
-    if (mapping)
-        mapping->SetDeviceOwner(device, monitor, checked);
+    if (!mapping || mapping->SetDeviceOwner(device, monitor, checked))
+        return;
+    // Nothing changes when the file refuses the choice: say why, in the dialog.
+    hintLabel->setStyleSheet(QStringLiteral("color:#ff0000;"));
+    hintLabel->setText(tr("配置文件无法写入错误!"));
 }
