@@ -2,6 +2,7 @@
 
 #include "input/touch_device_settings.h"
 #include "input/touch_input.h"
+#include "util/surroundings.h"
 
 namespace {
 
@@ -17,12 +18,12 @@ QString KindText(TouchDeviceKind kind)
 
 }  // namespace
 
-QStringList TouchDeviceCheckLines()
+QList<TouchCheckLine> TouchDeviceCheckLines()
 {
     QString why;
     std::unique_ptr<TouchInput> input = CreateTouchInput(&why);
     if (!input)
-        return {QStringLiteral("touch and pen: not mapped by kvZelmo (%1)").arg(why)};
+        return {{!IsWaylandSession(), QStringLiteral("touch and pen: not mapped by kvZelmo (%1)").arg(why)}};
 
     const QList<TouchDeviceInfo> devices = input->Devices();
     const QList<OutputPlacement> monitors = input->Monitors();
@@ -31,7 +32,7 @@ QStringList TouchDeviceCheckLines()
         names.append(monitor.name);
     const QMap<QString, QString> owners = TouchDeviceOwners(LoadTouchDeviceLists(), devices, names);
 
-    QStringList lines;
+    QList<TouchCheckLine> lines;
     QStringList listed;
     for (const TouchDeviceInfo& device : devices) {
         const QString owner = owners.value(device.name);
@@ -45,13 +46,15 @@ QStringList TouchDeviceCheckLines()
                 continue;
             const std::optional<TouchMatrix> now = input->CurrentMatrix(device.name);
             const bool inPlace = now && SameTouchMatrix(*now, input->MatrixFor(monitor));
-            where = owner + (inPlace ? QStringLiteral(", mapped") : QStringLiteral(", not mapped yet"));
+            where = owner + (inPlace ? QStringLiteral(", mapped")
+                                     : QStringLiteral(", not mapped yet (kvZelmo maps it while it runs)"));
         }
         if (!owner.isEmpty() && !names.contains(owner))
             where = owner + QStringLiteral(" (monitor absent)");
-        lines.append(QStringLiteral("touch and pen: \"%1\" (%2) -> %3").arg(device.name, KindText(device.kind), where));
+        lines.append({false, QStringLiteral("touch and pen: \"%1\" (%2) -> %3")
+                                 .arg(device.name, KindText(device.kind), where)});
     }
     if (lines.isEmpty())
-        lines.append(QStringLiteral("touch and pen: no touchscreen or pen found"));
+        lines.append({false, QStringLiteral("touch and pen: no touchscreen or pen found")});
     return lines;
 }

@@ -2,6 +2,12 @@
 // device with the monitor it belongs to and whether its matrix is in place.
 #pragma once
 
-#include <QStringList>
+#include <QList>
+#include <QString>
 
-QStringList TouchDeviceCheckLines();
+struct TouchCheckLine {
+    bool problem = false;  // something keeps kvZelmo from mapping devices
+    QString text;
+};
+
+QList<TouchCheckLine> TouchDeviceCheckLines();

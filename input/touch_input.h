@@ -43,9 +43,6 @@ signals:
     void layoutChanged();
 };
 
-// True in a Wayland session, where the compositor maps touch input.
-bool IsWaylandSession();
-
 // The implementation for this desktop, or null (Wayland, no X display, no
 // XInput 2); `why` says which.
 std::unique_ptr<TouchInput> CreateTouchInput(QString* why);

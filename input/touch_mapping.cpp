@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "input/touch_device_settings.h"
+#include "util/surroundings.h"
 
 namespace {
 

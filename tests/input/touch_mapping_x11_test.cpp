@@ -13,6 +13,14 @@ namespace {
 
 using namespace kvtest;
 
+// The lines, each behind "!" when it names a problem.
+QString CheckText() {
+    QStringList lines;
+    for (const TouchCheckLine& line : TouchDeviceCheckLines())
+        lines << (line.problem ? "!" : "") + line.text;
+    return lines.join('\n');
+}
+
 std::unique_ptr<CTouchMapping> StartMapping() {
     QString why;
     std::unique_ptr<TouchInput> input = CreateTouchInput(&why);
@@ -124,21 +132,23 @@ TEST_F(TouchX11Test, WaylandSessionMapsNothing) {
     mapping->RefreshNow();
     QTest::qWait(200);
     EXPECT_TRUE(NearlyEqual(XinputMatrix(Display(), kPen), IdentityTouchMatrix()));
-    EXPECT_TRUE(TouchDeviceCheckLines().join('\n').contains("Wayland"));
+    // Not a problem there: the compositor does the job.
+    EXPECT_TRUE(CheckText().startsWith("touch and pen: not mapped by kvZelmo (Wayland")) << CheckText().toStdString();
 }
 
 TEST_F(TouchX11Test, CheckListsDevicesWithTheirMonitors) {
     TwoMonitors();
     SetTouchList("DUMMY1", kPen);
     SetTouchList("DUMMY0", "");
-    const QString before = TouchDeviceCheckLines().join('\n');
-    EXPECT_TRUE(before.contains("\"Test Pen\" (pen) -> DUMMY1, not mapped yet")) << before.toStdString();
+    const QString before = CheckText();
+    EXPECT_TRUE(before.contains("touch and pen: \"Test Pen\" (pen) -> DUMMY1, not mapped yet")) << before.toStdString();
     EXPECT_TRUE(before.contains("\"Test Touchscreen\" (touchscreen) -> no monitor")) << before.toStdString();
     EXPECT_FALSE(before.contains(kXtestPointer));
+    EXPECT_FALSE(before.contains("!"));
 
     auto mapping = StartMapping();
     EXPECT_DEVICE_ON_OUTPUT(Display(), kPen, kXtestPointer, "DUMMY1");
-    const QString after = TouchDeviceCheckLines().join('\n');
+    const QString after = CheckText();
     EXPECT_TRUE(after.contains("\"Test Pen\" (pen) -> DUMMY1, mapped")) << after.toStdString();
 }
 
