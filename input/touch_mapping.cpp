@@ -98,6 +98,7 @@ void CTouchMapping::RefreshNow()
         SaveTouchDeviceLists(WithDeviceOwner(stored, owners, QString(), QString(), QString()));
     }
 
+    const QSet<QString> failedBefore = failed;
     QSet<QString> seen;
     for (const TouchDeviceInfo& device : qAsConst(devices)) {
         if (seen.contains(device.name))
@@ -119,11 +120,18 @@ void CTouchMapping::RefreshNow()
                 mappedByUs.insert(device.name);
             else
                 mappedByUs.remove(device.name);
-        } else if (!failed.contains(device.name)) {
+        } else {
             failed.insert(device.name);
-            std::fprintf(stderr, "kvzelmo: cannot map input device \"%s\" to monitor %s\n",
-                         qPrintable(device.name), qPrintable(owner));
         }
+    }
+    // A device that went away takes its failure along.
+    for (const QString& name : QSet<QString>(failed))
+        if (!seen.contains(name))
+            failed.remove(name);
+    if (failed != failedBefore) {
+        QStringList names = failed.values();
+        names.sort();
+        emit failedDevicesChanged(names);
     }
     emit changed();
 }

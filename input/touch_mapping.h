@@ -50,6 +50,8 @@ public:
 signals:
     // After every refresh.
     void changed();
+    // The devices whose matrix could not be set, whenever that set changes.
+    void failedDevicesChanged(const QStringList& devices);
 
 private:
     void ScheduleRefresh();

@@ -193,6 +193,13 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     gDisableAllSensor = CUtil::IsDisableAllSensor();
 
     touchMapping = CTouchMapping::CreateForDesktop(this);
+    connect(touchMapping, &CTouchMapping::failedDevicesChanged, this, [this](const QStringList& devices) {
+        if (devices.isEmpty())
+            removeErrorMsg(kTouchMappingFailedCode);
+        else
+            addErrorMsg(kTouchMappingFailedCode,
+                        ErrorMessageText(kTouchMappingFailedCode).arg(devices.join(QStringLiteral(", "))));
+    });
 }
 
 KVHomeWindow::~KVHomeWindow()

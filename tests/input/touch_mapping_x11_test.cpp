@@ -153,3 +153,38 @@ TEST_F(TouchX11Test, CheckListsDevicesWithTheirMonitors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device whose matrix the server refuses cannot be made on a real server
+// (it lists only devices that carry one): a stand-in input refuses it.
+class RefusingInput : public TouchInput {
+public:
+    bool refuse = true;
+    QList<TouchDeviceInfo> Devices() override { return {{"Stubborn Pen", TouchDeviceKind::Pen}}; }
+    QList<OutputPlacement> Monitors() override { return {{"DUMMY0", QRect(0, 0, 1920, 1080), kRandrRotate0}}; }
+    bool MapDevice(const QString&, const OutputPlacement*) override { return !refuse; }
+    TouchMatrix MatrixFor(const OutputPlacement&) override { return IdentityTouchMatrix(); }
+    std::optional<TouchMatrix> CurrentMatrix(const QString&) override { return std::nullopt; }
+    void StartWatching() override {}
+};
+
+TEST(TouchMappingFailureTest, RefusedDeviceIsReportedOnceAndClearedWhenItMaps) {
+    TempWorkDir dir;
+    SetTouchList("DUMMY0", "Stubborn Pen");
+    auto input = std::make_unique<RefusingInput>();
+    RefusingInput* refusing = input.get();
+    CTouchMapping mapping(std::move(input), QString());
+    QList<QStringList> reports;
+    QObject::connect(&mapping, &CTouchMapping::failedDevicesChanged,
+                     [&](const QStringList& devices) { reports.append(devices); });
+    mapping.RefreshNow();
+    mapping.RefreshNow();
+    EXPECT_TRUE(mapping.Failed("Stubborn Pen"));
+    refusing->refuse = false;
+    mapping.RefreshNow();
+    EXPECT_FALSE(mapping.Failed("Stubborn Pen"));
+    EXPECT_EQ(reports, (QList<QStringList>{{"Stubborn Pen"}, {}}));
+}
+
+}  // namespace
