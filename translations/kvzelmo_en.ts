@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>CMyDisplayBmp</name>
+    <message>
+        <source>触摸屏和手写笔…</source>
+        <translation>Touchscreens and pens…</translation>
+    </message>
+</context>
+<context>
     <name>CMySensorBmp</name>
     <message>
         <source>开启传感器</source>
@@ -125,6 +132,10 @@
         <source>已解除: %1</source>
         <translation>Resolved: %1</translation>
     </message>
+    <message>
+        <source>无法把%1映射到其显示器</source>
+        <translation>Can&apos;t map %1 to its monitor</translation>
+    </message>
 </context>
 <context>
     <name>KVSensorConfigDlg</name>
@@ -186,6 +197,45 @@
     <message>
         <source>设置失败</source>
         <translation>Could not change the setting.</translation>
+    </message>
+</context>
+<context>
+    <name>KVTouchDeviceDlg</name>
+    <message>
+        <source>触摸屏和手写笔：</source>
+        <translation>Touchscreens and pens: </translation>
+    </message>
+    <message>
+        <source>属于此显示器的触摸屏和手写笔</source>
+        <translation>Touchscreens and pens on this monitor</translation>
+    </message>
+    <message>
+        <source>勾选的设备只在此显示器上输入，并随它旋转。</source>
+        <translation>Ticked devices stay on this monitor as it turns.</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Unplugged</translation>
+    </message>
+    <message>
+        <source>无法映射</source>
+        <translation>Can&apos;t map</translation>
+    </message>
+    <message>
+        <source>属于 %1</source>
+        <translation>On %1</translation>
+    </message>
+    <message>
+        <source>此桌面的触摸屏由其合成器映射。</source>
+        <translation>This desktop&apos;s compositor maps touchscreens.</translation>
+    </message>
+    <message>
+        <source>未发现触摸屏或手写笔。</source>
+        <translation>No touchscreen or pen found.</translation>
+    </message>
+    <message>
+        <source>配置文件无法写入错误!</source>
+        <translation>Can&apos;t write the settings file</translation>
     </message>
 </context>
 </TS>

@@ -135,4 +135,63 @@
         <translation>系统托盘：没有 X 显示，无法判断</translation>
     </message>
 </context>
+<context>
+    <name>TouchCheck</name>
+    <message>
+        <source>touchscreen</source>
+        <translation>触摸屏</translation>
+    </message>
+    <message>
+        <source>pen</source>
+        <translation>手写笔</translation>
+    </message>
+    <message>
+        <source>other pointer</source>
+        <translation>其他指点设备</translation>
+    </message>
+    <message>
+        <source>touch and pen: not mapped by kvZelmo (%1)</source>
+        <translation>触摸屏和手写笔：kvZelmo 不做映射（%1）</translation>
+    </message>
+    <message>
+        <source>no monitor (whole screen)</source>
+        <translation>无显示器（整个屏幕）</translation>
+    </message>
+    <message>
+        <source>%1, mapped</source>
+        <translation>%1，已映射</translation>
+    </message>
+    <message>
+        <source>%1, not mapped yet (kvZelmo maps it while it runs)</source>
+        <translation>%1，尚未映射（kvZelmo 运行时会映射）</translation>
+    </message>
+    <message>
+        <source>%1 (monitor absent)</source>
+        <translation>%1（显示器不存在）</translation>
+    </message>
+    <message>
+        <source>touch and pen: &quot;%1&quot; (%2) -&gt; %3</source>
+        <translation>触摸屏和手写笔：&quot;%1&quot;（%2）-&gt; %3</translation>
+    </message>
+    <message>
+        <source>touch and pen: no touchscreen or pen found</source>
+        <translation>触摸屏和手写笔：未发现触摸屏或手写笔</translation>
+    </message>
+    <message>
+        <source>Wayland session: the compositor maps touch and pen input</source>
+        <translation>Wayland 会话：由合成器映射触摸屏和手写笔输入</translation>
+    </message>
+    <message>
+        <source>cannot open the X display</source>
+        <translation>无法打开 X 显示</translation>
+    </message>
+    <message>
+        <source>the X server lacks XInput 2</source>
+        <translation>X 服务器缺少 XInput 2</translation>
+    </message>
+    <message>
+        <source>the X server lacks RandR 1.5</source>
+        <translation>X 服务器缺少 RandR 1.5</translation>
+    </message>
+</context>
 </TS>

@@ -23,11 +23,14 @@
 #include "app/app_entry.h"
 #include "temp_work_dir.h"
 #include "text_check.h"
+#include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/display_context_menu.h"
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
 #include "ui/kvsettingdlg.h"
+#include "ui/kvtouchdevicedlg.h"
 #include "util/cutil.h"
 #include "util/ui_language.h"
 
@@ -94,6 +97,19 @@ const std::vector<Surface>& Surfaces()
              QTest::mouseRelease(p.sensor, Qt::RightButton, {}, centre);  // runs the menu modally
          },
          ActivePopup},
+        {"monitor-menu",
+         [](Program& p) {
+             CMyDisplayBmp* display = p.window->displayBmpList.first();
+             ShowDisplayContextMenu(display, display->mapToGlobal(display->rect().center()));
+         },
+         ActivePopup},
+        {"touch-device-dialog",
+         [](Program& p) {
+             KVTouchDeviceDlg dlg(p.window, p.window->touchMapping,
+                                  p.window->displayBmpList.first()->GetDisplayUIDString());
+             dlg.exec();
+         },
+         VisibleTopLevel<KVTouchDeviceDlg>},
         {"sensor-settings-dialog", [](Program& p) { p.sensor->ShowConfigDlg(); },
          VisibleTopLevel<KVSensorConfigDlg>},
         {"settings-dialog", [](Program& p) { p.window->onMenu_setting(); }, VisibleTopLevel<KVSettingDlg>},
@@ -178,6 +194,7 @@ protected:
         param.modelCode = 7;
         window->createSensorDevice(&param);
         ASSERT_EQ(window->sensorBmpList.size(), 1);
+        ASSERT_FALSE(window->displayBmpList.isEmpty());
         program = Program{window.get(), window->sensorBmpList.first()};
         QTest::qWait(50);
     }
