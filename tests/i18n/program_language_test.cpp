@@ -6,6 +6,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "text_check.h"
+
 namespace {
 
 QString Xdotool(const QStringList& args)
@@ -91,6 +93,36 @@ TEST(ProgramLanguage, TerminalMessagesAreChineseOnlyUnderAChineseLocale)
         ASSERT_TRUE(program.waitForFinished(10000));
         EXPECT_EQ(program.exitCode(), 1);
         EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()).trimmed(), QString::fromUtf8(c.message));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// kvzelmo --check keeps its "ok"/"warn"/"fail" tags, which scripts read, and
+// says the rest in the terminal's language.
+TEST(ProgramLanguage, CheckOutputIsChineseUnderAChineseLocale)
+{
+    for (const char* lang : {"zh_CN.UTF-8", "C"}) {
+        SCOPED_TRACE(lang);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+        QTemporaryDir work;
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work.path());
+        program.start(QStringLiteral(KVZELMO_BINARY), QStringList{QStringLiteral("--check")});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        const bool chinese = std::string(lang).rfind("zh", 0) == 0;
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.startsWith("ok ") || line.startsWith("warn ") || line.startsWith("fail ")) << line.toStdString();
+            EXPECT_EQ(kvtest::HasHan(line), chinese) << line.toStdString();
+        }
     }
 }
 
