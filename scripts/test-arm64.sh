@@ -26,7 +26,7 @@ export KVZELMO_SOAK_NO_MEMORY_CHECK="under qemu, whose own memory grows with eve
 fail() { echo "== ARM64 stage FAILED: $*" >&2; exit 1; }
 
 echo "-- ARM64: configure and cross-build ($(date +%T))"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DKVZELMO_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || fail "configure"
 cmake --build "$build" -j"$(nproc)" || fail "build"
 file -b "$build/app/kvzelmo" | grep -q 'ARM aarch64' || fail "$build/app/kvzelmo is not an ARM64 program"
