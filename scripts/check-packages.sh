@@ -38,7 +38,9 @@ check() {  # deb, Debian architecture, what file(1) calls the machine
 
   local suppress=()
   [ ${#suppressed[@]} -gt 0 ] && suppress=(--suppress-tags "$(IFS=,; echo "${suppressed[*]}")")
-  lintian --fail-on error,warning "${suppress[@]}" "$deb" || fail "lintian on $deb (see above)"
+  # (lintian's notice about running as root is no finding)
+  lintian --fail-on error,warning "${suppress[@]}" "$deb" 2> >(grep -v 'root privileges' >&2) \
+    || fail "lintian on $deb (see above)"
   echo "   lintian: no errors, no warnings"
 }
 
@@ -48,12 +50,20 @@ case "$native_arch" in
   arm64) native_machine="ARM aarch64" ;;
   *) fail "no check written for $native_arch" ;;
 esac
+build() {  # package.sh arguments; prints the .deb's path, the build's output only on failure
+  local log
+  log=$(mktemp)
+  bash scripts/package.sh "$@" >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; fail "scripts/package.sh $*"; }
+  tail -1 "$log"
+  rm -f "$log"
+}
+
 echo "-- building the $native_arch package ($(date +%T))"
-native=$(bash scripts/package.sh | tail -1)
+native=$(build)
 check "$native" "$native_arch" "$native_machine"
 if [ "$native_arch" = amd64 ]; then
   echo "-- building the arm64 package, cross-built ($(date +%T))"
-  arm64=$(bash scripts/package.sh --arm64 | tail -1)
+  arm64=$(build --arm64)
   check "$arm64" arm64 "ARM aarch64"
 fi
 echo "-- packages pass ($(date +%T))"
