@@ -35,9 +35,11 @@ export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: QT_XCB_GL_INTEGRAT
 unset DISPLAY WAYLAND_DISPLAY || true
 
 exclude_regex=$(IFS='|'; echo "${excluded[*]}")
+# A shell is the namespace's first process, so that ctest itself still ends
+# on Ctrl-C; when the shell ends, whatever the tests left behind ends too.
 isolate=()
 if unshare --pid --fork --mount-proc true 2>/dev/null; then
-  isolate=(unshare --pid --fork --mount-proc)
+  isolate=(unshare --pid --fork --mount-proc --kill-child sh -c '"$@"' sh)
 fi
 echo "-- ARM64: every suite under qemu ($(date +%T)); left out: ${excluded[*]}"
 (cd "$build" && "${isolate[@]}" ctest --output-on-failure -j2 --timeout 900 -E "$exclude_regex") \
