@@ -1,12 +1,17 @@
 #include "app/app_entry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/termination_signals.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
+#include "util/cutil.h"
+#include "util/settings_file.h"
 
 // Last: Xlib defines macros that clash with Qt names.
 #include <X11/Xlib.h>
@@ -36,8 +41,34 @@ bool DisplayUsable(QString* why)
     return false;
 }
 
+void ChooseSettingsFile(const CommandLineOptions& options)
+{
+    if (!options.configFile.isEmpty()) {
+        // Absolute, so that nothing depends on the working directory later.
+        SetSettingsFilePath(QFileInfo(options.configFile).absoluteFilePath());
+        return;
+    }
+    const QString standard = StandardSettingsFilePath();
+    AdoptLegacySettingsFile(standard, QDir::current().filePath(QString::fromLatin1(kConfigFileName)));
+    SetSettingsFilePath(standard);
+}
+
 int RunKvZelmo(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Before anything else: help, version and a mistyped option need no display.
+    const ParsedCommandLine command = ParseCommandLine(arguments);
+    if (command.action == ParsedCommandLine::Action::ShowText) {
+        std::fputs(command.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (command.action == ParsedCommandLine::Action::UsageError) {
+        std::fputs(command.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+
     // Qt aborts when it cannot reach the X server; say why and leave instead.
     QString why;
     if (!DisplayUsable(&why)) {
@@ -57,8 +88,10 @@ int RunKvZelmo(int argc, char** argv)
         return 0;
 
     TerminationSignals terminationSignals(&app);
+    ChooseSettingsFile(command.options);
 
     pgHomeWindow = new KVHomeWindow(nullptr);
+    pgHomeWindow->setWatchedPorts(command.options.ports);
     ApplyHomeWindowStyle(pgHomeWindow);
     if (!pgHomeWindow->IsHiddenAtStart())
         pgHomeWindow->show();

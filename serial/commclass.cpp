@@ -65,6 +65,7 @@ int CommClass::Open(const std::string& name, int baud)
     // read or write can hold a thread past a stop request: every read and
     // write first waits in poll together with the wake-up eventfd.
     int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    openError.store(fd < 0 ? errno : 0);
     if (fd == 0) {
         // 0 means "no device" in descriptor, so keep the device elsewhere.
         const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);

@@ -57,6 +57,8 @@ public:
     // Device class of the last accepted reply (it does not travel through the sink).
     uint8_t GetDeviceClass() const { return deviceClass.load(); }
     std::string GetPortName() const;
+    // The system's reason (errno) when Open could not open the device; 0 otherwise.
+    int OpenError() const { return openError.load(); }
 
     // Wall clock (CLOCK_REALTIME) in milliseconds since the epoch.
     static int64_t GetCurrentTime_us();
@@ -101,6 +103,7 @@ private:
     std::atomic<int64_t> deviceId{0};
     std::atomic<uint8_t> deviceClass{0};
     std::atomic<int32_t> receiving{0};
+    std::atomic<int> openError{0};
 
     mutable std::mutex nameMutex;
     std::string portName;

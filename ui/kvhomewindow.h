@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 
+#include "serial/port_retry.h"
 #include "serial/reg_device_param.h"
 #include "serial/sensor_event_sink.h"
+#include "ui/watched_ports.h"
 
 class CommClass;
 class CMyDisplayBmp;
@@ -40,6 +43,7 @@ extern int sensorBmpWidth;
 extern int sensorBmpHeight;
 
 // Process-wide values.
+extern const char kApplicationVersion[];         // "1.0.0.0"
 extern KVHomeWindow* pgHomeWindow;                 // the one home window
 extern std::atomic<bool> gDisableAllSensor;        // while true no display is turned
 extern std::atomic<uint32_t> gCurrentDeviceModelID; // 0, 6, 7 or 8
@@ -55,9 +59,11 @@ QList<SerialPortEntry> SystemSerialPorts();
 
 // Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it (at most 30 s).
 void setScreenOrientation(const QString& rotationWord, const QString& outputName);
-// The same, but gives up waiting (and ends the tool) as soon as *cancel turns true.
+// The same, but gives up waiting (and ends the tool) as soon as *cancel turns
+// true or timeoutMs have passed since the call, whichever comes first.
+constexpr int kXrandrTimeoutMs = 30000;
 void setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                          const std::atomic<bool>* cancel);
+                          const std::atomic<bool>* cancel, int timeoutMs);
 
 // Whether the window starts hidden in the tray: only right after system start
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
@@ -121,6 +127,8 @@ public:
 
     // Test seam: where comPortCheck takes its port list from.
     void setSerialPortListSource(SerialPortListSource source);
+    // Ports named on the command line, watched besides the scanned adapters.
+    void setWatchedPorts(const QStringList& paths);
     // Whether construction decided to keep the window hidden at start.
     bool IsHiddenAtStart() const { return hiddenAtStart; }
 
@@ -132,6 +140,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 public:
     // Members other parts of the window, its icons and dialogs reach directly.
@@ -158,7 +167,21 @@ public:
     QLabel* noSensorLabel = nullptr;
 
 private:
+    // Ports the scan takes for sensor adapters right now: listed adapters of
+    // the sensor's kind, then the watched ports that exist.
+    QStringList candidatePorts() const;
+    // Every outcome of a port session, on the GUI thread (see PortOutcome);
+    // `error` is the system's reason for OpenFailed.
+    void notePortOutcome(const QString& port, PortOutcome outcome, int error);
+    // Takes a sensor icon out of the panel; the caller removes it from the list.
+    void retireSensorIcon(CMySensorBmp* icon);
+    // Whether a live, registered session reports this sensor.
+    bool sessionServes(long long deviceId);
+
     Ui_KVHomeWindow* ui = nullptr;
+    WatchedPorts watchedPorts;
+    PortRetryBook portRetryBook;
+    std::set<const CommClass*> registeredSessions;  // whose registration was noted
     SerialPortListSource portListSource;
     bool hiddenAtStart = false;
     // Set when the window starts closing down: a receive thread waiting for a

@@ -1,18 +1,22 @@
 // Sensor discovery: the periodic port scan, the hand-over of a registration
 // from a receive thread to the GUI thread, and the creation of sensor icons.
+#include <QFileInfo>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "serial/commclass.h"
+#include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
 #include "ui/kvhomewindow.h"
+#include "util/cutil.h"
 
 namespace {
 
@@ -122,7 +126,48 @@ bool IsSensorAdapter(const SerialPortEntry& port) {
     return maker.contains(QStringLiteral("1a86")) || maker.contains(QStringLiteral("prolific"));
 }
 
+// Why a session in the map should give way, if it should.
+std::optional<PortOutcome> EndOf(const CommClass& session, bool stillListed) {
+    if (!stillListed)
+        return PortOutcome::Vanished;
+    // Only the session's own give-up stops it while it is in the map.
+    if (session.IsStopped() && !session.IsRegistered())
+        return PortOutcome::Silent;
+    if (!session.IsReceiving())
+        return PortOutcome::ReceiveEnded;
+    return std::nullopt;
+}
+
 }  // namespace
+
+QStringList KVHomeWindow::candidatePorts() const {
+    QStringList candidates;
+    const QList<SerialPortEntry> ports = portListSource ? portListSource() : SystemSerialPorts();
+    for (const SerialPortEntry& port : ports) {
+        if (IsSensorAdapter(port) && !candidates.contains(port.systemLocation))
+            candidates.append(port.systemLocation);
+    }
+    for (const QString& path : watchedPorts.Present()) {
+        // A watched link to an adapter the scan lists already is that adapter.
+        const QString device = QFileInfo(path).canonicalFilePath();
+        const bool known = std::any_of(candidates.cbegin(), candidates.cend(), [&](const QString& candidate) {
+            return candidate == path || QFileInfo(candidate).canonicalFilePath() == device;
+        });
+        if (!known)
+            candidates.append(path);
+    }
+    return candidates;
+}
+
+void KVHomeWindow::setWatchedPorts(const QStringList& paths) {
+    watchedPorts.SetPaths(paths);
+}
+
+void KVHomeWindow::notePortOutcome(const QString& port, PortOutcome outcome, int error) {
+    // The one place every port outcome passes through, on the GUI thread.
+    (void)error;
+    portRetryBook.Note(port.toStdString(), outcome, static_cast<int64_t>(CUtil::GetTickCount()));
+}
 
 void KVHomeWindow::comPortCheck() {
     // Helpers are made here, on the GUI thread, before any session exists.
@@ -134,33 +179,34 @@ void KVHomeWindow::comPortCheck() {
     if (!retired)
         retired = new RetiredSessions(retiredOwner);
 
-    const QList<SerialPortEntry> ports = portListSource ? portListSource() : SystemSerialPorts();
+    const QStringList candidates = candidatePorts();
 
+    // Sessions that cannot do their work any more give way: their port went,
+    // their device never answered, or their receive thread ended on an I/O
+    // error. Their threads end on a reaper thread; the GUI thread never waits.
     std::vector<long long> goneDevices;
+    std::vector<std::pair<QString, PortOutcome>> outcomes;
     {
         std::lock_guard<std::mutex> lock(commPortMapMutex);
-        QList<CommClass*> vanished;
-        for (auto it = commPortMap.cbegin(); it != commPortMap.cend(); ++it) {
-            const bool listed = std::any_of(ports.cbegin(), ports.cend(), [&](const SerialPortEntry& port) {
-                return port.systemLocation == it.key();
-            });
-            if (!listed)
-                vanished.append(it.value());
-        }
-        for (CommClass* session : vanished) {
-            // Every entry under the session's port name goes; so does any
-            // other entry for it, so that the map never keeps a dead session.
-            const QString portName = QString::fromStdString(session->GetPortName());
-            for (auto it = commPortMap.begin(); it != commPortMap.end();) {
-                if (it.key() == portName || it.value() == session)
-                    it = commPortMap.erase(it);
-                else
-                    ++it;
+        for (auto it = commPortMap.begin(); it != commPortMap.end();) {
+            CommClass* session = it.value();
+            const std::optional<PortOutcome> end = EndOf(*session, candidates.contains(it.key()));
+            if (!end) {
+                if (session->IsRegistered() && registeredSessions.insert(session).second)
+                    outcomes.emplace_back(it.key(), PortOutcome::Registered);
+                ++it;
+                continue;
             }
-            goneDevices.push_back(session->GetDeviceId());
+            outcomes.emplace_back(it.key(), *end);
+            registeredSessions.erase(session);
+            if (session->GetDeviceId() != 0)
+                goneDevices.push_back(session->GetDeviceId());
+            it = commPortMap.erase(it);
             retired->Retire(session);
         }
     }
+    for (const auto& outcome : outcomes)
+        notePortOutcome(outcome.first, outcome.second, 0);
 
     bool sensorsRemoved = false;
     {
@@ -168,7 +214,7 @@ void KVHomeWindow::comPortCheck() {
         for (long long deviceId : goneDevices) {
             for (auto it = sensorBmpList.begin(); it != sensorBmpList.end();) {
                 if ((*it)->GetSensorItem()->deviceId == deviceId) {
-                    delete *it;
+                    retireSensorIcon(*it);
                     it = sensorBmpList.erase(it);
                     sensorsRemoved = true;
                 } else {
@@ -178,15 +224,27 @@ void KVHomeWindow::comPortCheck() {
         }
     }
 
-    for (const SerialPortEntry& port : ports) {
-        if (!IsSensorAdapter(port))
-            continue;
-        std::lock_guard<std::mutex> lock(commPortMapMutex);
-        if (commPortMap.contains(port.systemLocation))
+    const int64_t now = static_cast<int64_t>(CUtil::GetTickCount());
+    for (const QString& port : candidates) {
+        {
+            std::lock_guard<std::mutex> lock(commPortMapMutex);
+            if (commPortMap.contains(port))
+                continue;
+        }
+        if (!portRetryBook.MayOpen(port.toStdString(), now))
             continue;
         auto* session = new CommClass(this);
-        commPortMap.insert(port.systemLocation, session);
-        session->Open(port.systemLocation.toStdString(), 9600);
+        if (session->Open(port.toStdString(), 9600) < 0) {
+            const int error = session->OpenError();
+            delete session;  // no thread was started: nothing to wait for
+            notePortOutcome(port, PortOutcome::OpenFailed, error);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(commPortMapMutex);
+            commPortMap.insert(port, session);
+        }
+        notePortOutcome(port, PortOutcome::Opened, 0);
     }
 
     if (sensorsRemoved) {
@@ -196,6 +254,27 @@ void KVHomeWindow::comPortCheck() {
         }
         relayoutDisplayItems(true);
     }
+}
+
+void KVHomeWindow::retireSensorIcon(CMySensorBmp* icon) {
+    // Unlinked at once, so no display keeps pointing at it; deleted later,
+    // because its own context menu or configuration dialog may be running.
+    if (CMyDisplayBmp* display = icon->GetLinkedDisplay()) {
+        if (display->GetLinkedSensor() == icon)
+            display->SetLinkedSensor(nullptr);
+        icon->SetLinkedDisplay(nullptr);
+    }
+    icon->hide();
+    icon->deleteLater();
+}
+
+bool KVHomeWindow::sessionServes(long long deviceId) {
+    std::lock_guard<std::mutex> lock(commPortMapMutex);
+    for (const CommClass* session : qAsConst(commPortMap)) {
+        if (session->IsRegistered() && session->IsReceiving() && session->GetDeviceId() == deviceId)
+            return true;
+    }
+    return false;
 }
 
 void KVHomeWindow::reg_Device_Info_Call_Back(int reserved, unsigned int instanceNumber, long long deviceId,
@@ -213,7 +292,10 @@ void KVHomeWindow::reg_Device_Info_Call_Back(int reserved, unsigned int instance
 
 void KVHomeWindow::createSensorDeviceNotify(RegDeviceParam* rdp) {
     Pending().Take(rdp);
-    createSensorDevice(rdp);
+    // A report that crossed over after its session was retired (the port
+    // vanished meanwhile) would leave an icon nothing removes any more.
+    if (sessionServes(rdp->deviceId))
+        createSensorDevice(rdp);
     delete rdp;
 }
 

@@ -89,7 +89,9 @@ void KVHomeWindow::refreshDisplayItems()
             CMySensorBmp* clone = sensor->Clone();
             clone->show();
             fresh.append(clone);
-            delete sensor;
+            // Later: its own context menu or configuration dialog may be running.
+            sensor->hide();
+            sensor->deleteLater();
         }
         sensorBmpList = fresh;
     }

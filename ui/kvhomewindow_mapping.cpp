@@ -7,6 +7,7 @@
 #include "ui/cmysensorbmp.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
+#include "util/settings_file.h"
 
 namespace {
 
@@ -84,12 +85,12 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
 }
 
 QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorId) {
-    QSettings settings(kConfigFileName, QSettings::IniFormat);
+    SettingsFile settings;
     return settings.value(MapKey(sensorId), QString()).toString();
 }
 
 bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
-    QSettings settings(kConfigFileName, QSettings::IniFormat);
+    SettingsFile settings;
     settings.setValue(MapKey(sensorId), displayUid);
     return true;
 }

@@ -1,8 +1,10 @@
 // A sensor's settled direction turns its paired monitor through xrandr.
 // Runs on the reporting session's receive thread.
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QProcess>
 #include <QStringList>
+#include <memory>
 
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -12,8 +14,8 @@
 
 namespace {
 
-const int kXrandrTimeoutMs = 30000;
 const int kCancelCheckMs = 20;
+const int kKillWaitMs = 1000;
 
 QString RotationWord(int code) {
     switch (code) {
@@ -57,31 +59,35 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
-    setScreenOrientation(RotationWord(code), output, &closingDown);
+    setScreenOrientation(RotationWord(code), output, &closingDown, kXrandrTimeoutMs);
 }
 
 void setScreenOrientation(const QString& rotationWord, const QString& outputName) {
-    setScreenOrientation(rotationWord, outputName, nullptr);
+    setScreenOrientation(rotationWord, outputName, nullptr, kXrandrTimeoutMs);
 }
 
 void setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                          const std::atomic<bool>* cancel) {
-    QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"),
-                 {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
-                 QIODevice::ReadWrite);
-    if (!xrandr.waitForStarted())
-        return;  // missing tool: nothing to report
-    // Wait in short slices so that closing the program need not wait for a hung tool.
-    bool finished = false;
-    for (int waited = 0; !finished && waited < kXrandrTimeoutMs; waited += kCancelCheckMs) {
-        if (cancel && cancel->load())
-            break;
-        finished = xrandr.waitForFinished(kCancelCheckMs);
-    }
-    if (!finished) {
-        // A hung tool is ended so that no stray child outlives the call.
-        xrandr.kill();
-        xrandr.waitForFinished(-1);
+                          const std::atomic<bool>* cancel, int timeoutMs) {
+    auto xrandr = std::make_unique<QProcess>();
+    xrandr->start(QStringLiteral("xrandr"),
+                  {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
+                  QIODevice::ReadWrite);
+    // One deadline for starting and running: neither part adds a wait of its
+    // own. Waits come in short slices so that closing the program need not
+    // wait for a hung tool.
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
+    while (xrandr->state() == QProcess::Starting && !deadline.hasExpired() && !cancelled())
+        xrandr->waitForStarted(kCancelCheckMs);
+    while (xrandr->state() == QProcess::Running && !deadline.hasExpired() && !cancelled())
+        xrandr->waitForFinished(kCancelCheckMs);
+    if (xrandr->state() == QProcess::NotRunning)
+        return;  // ended, or never started (missing tool): nothing to report
+    // A hung tool is ended so that no stray child outlives the call.
+    xrandr->kill();
+    if (!xrandr->waitForFinished(kKillWaitMs)) {
+        // Not even SIGKILL ended it yet (stuck in the kernel). Destroying the
+        // QProcess would wait up to 30 s more; leave it behind instead.
+        (void)xrandr.release();
     }
 }
