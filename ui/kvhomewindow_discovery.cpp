@@ -257,15 +257,14 @@ void KVHomeWindow::comPortCheck() {
 }
 
 void KVHomeWindow::retireSensorIcon(CMySensorBmp* icon) {
-    // Unlinked at once, so no display keeps pointing at it; deleted later,
-    // because its own context menu or configuration dialog may be running.
+    // Unlinked at once, so no display keeps pointing at it; deleted once its
+    // own context menu or configuration dialog (if one runs) has returned.
     if (CMyDisplayBmp* display = icon->GetLinkedDisplay()) {
         if (display->GetLinkedSensor() == icon)
             display->SetLinkedSensor(nullptr);
         icon->SetLinkedDisplay(nullptr);
     }
-    icon->hide();
-    icon->deleteLater();
+    icon->DeleteWhenIdle();
 }
 
 bool KVHomeWindow::sessionServes(long long deviceId) {

@@ -89,9 +89,8 @@ void KVHomeWindow::refreshDisplayItems()
             CMySensorBmp* clone = sensor->Clone();
             clone->show();
             fresh.append(clone);
-            // Later: its own context menu or configuration dialog may be running.
-            sensor->hide();
-            sensor->deleteLater();
+            // Its own context menu or configuration dialog may be running.
+            sensor->DeleteWhenIdle();
         }
         sensorBmpList = fresh;
     }
