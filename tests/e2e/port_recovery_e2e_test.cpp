@@ -7,10 +7,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "e2e_util.h"
 #include "serial/commclass.h"
+#include "ui/kvsensorconfigdlg.h"
 #include "wait_until.h"
 
 namespace {
@@ -134,40 +136,62 @@ TEST_F(PortRecovery, DeviceSilentAtFirstIsAskedAgainAndRegisters) {
 }
 
 // The scan takes an icon out of the panel while the icon's own context menu
-// runs: the icon lives on until the menu has returned.
-TEST_F(PortRecovery, IconWhosePortGoesDuringItsMenuIsDeletedAfterTheMenu) {
+// or configuration dialog runs (each a nested event loop): the icon lives on
+// until that has returned, then goes.
+struct BusyCase {
+    const char* name;
+    std::function<void(CMySensorBmp*)> open;
+    std::function<QWidget*()> find;  // the open menu or dialog, if shown
+};
+
+class IconBusy : public PortRecovery, public testing::WithParamInterface<BusyCase> {};
+
+TEST_P(IconBusy, IconWhosePortGoesMeanwhileIsDeletedAfterwards) {
     ASSERT_TRUE(port.Plug());
     w->window->comPortCheck();
     ASSERT_TRUE(WaitUntil([&] { return HasIcon(); }));
     QPointer<CMySensorBmp> icon = w->window->sensorBmpList.first();
 
-    bool aliveDuringMenu = false;
-    bool menuSeen = false;
-    int ticksInMenu = 0;
-    QTimer::singleShot(0, [&] { QTest::mouseRelease(icon.data(), Qt::RightButton); });
+    bool aliveMeanwhile = false;
+    bool seen = false;
+    int ticksOpen = 0;
+    QTimer::singleShot(0, [&] { GetParam().open(icon.data()); });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
+        QWidget* open = GetParam().find();
+        if (!open)
             return;
-        if (!menuSeen) {
-            menuSeen = true;
+        if (!seen) {
+            seen = true;
             ASSERT_TRUE(port.Unlink());
             w->window->comPortCheck();
-        } else if (++ticksInMenu == 5) {  // the menu's own loop has run meanwhile
-            aliveDuringMenu = !icon.isNull();
-            QTest::keyClick(menu, Qt::Key_Escape);
+        } else if (++ticksOpen == 5) {  // its own loop has run meanwhile
+            aliveMeanwhile = !icon.isNull();
+            QTest::keyClick(open, Qt::Key_Escape);
         }
     });
     poll.start(20);
-    ASSERT_TRUE(WaitUntil([&] { return menuSeen && !QApplication::activePopupWidget(); }));
+    ASSERT_TRUE(WaitUntil([&] { return seen && !GetParam().find(); }));
     poll.stop();
-    EXPECT_TRUE(aliveDuringMenu);
+    EXPECT_TRUE(aliveMeanwhile);
     EXPECT_FALSE(HasIcon());
     EXPECT_TRUE(WaitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return icon.isNull();
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IconBusy,
+    testing::Values(BusyCase{"ContextMenu", [](CMySensorBmp* icon) { QTest::mouseRelease(icon, Qt::RightButton); },
+                             [] { return QApplication::activePopupWidget(); }},
+                    BusyCase{"ConfigurationDialog", [](CMySensorBmp* icon) { icon->ShowConfigDlg(); },
+                             []() -> QWidget* {
+                                 for (QWidget* w : QApplication::topLevelWidgets())
+                                     if (qobject_cast<KVSensorConfigDlg*>(w) && w->isVisible())
+                                         return w;
+                                 return nullptr;
+                             }}),
+    [](const testing::TestParamInfo<BusyCase>& info) { return info.param.name; });
 
 }  // namespace
