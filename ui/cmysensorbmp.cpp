@@ -36,11 +36,12 @@ void DrawPicture(QPainter& painter, const char* path, const QRectF& target) {
 struct CMySensorBmp::BusyScope {
     explicit BusyScope(CMySensorBmp* icon) : icon(icon) { ++icon->busyDepth; }
     ~BusyScope() {
-        // The icon is still alive here: it is only ever deleted while idle.
+        if (!icon)
+            return;  // deleted directly meanwhile, not through DeleteWhenIdle
         if (--icon->busyDepth == 0 && icon->deleteWhenIdle)
             icon->deleteLater();  // runs once the event that opened the menu has returned
     }
-    CMySensorBmp* icon;
+    QPointer<CMySensorBmp> icon;
 };
 
 void CMySensorBmp::DeleteWhenIdle() {
