@@ -17,10 +17,11 @@ struct OptionHelp {
 // needs an application object and so a display.
 const OptionHelp kOptionHelp[] = {
     {"--port PATH",
-     "Also watch PATH for a Zelmo sensor (repeatable). PATH is a serial device\n"
-     "or a link to one, e.g. /dev/ttyACM0, /dev/serial/by-id/..., or the pty of\n"
-     "zelmo-sim. It need not exist yet: it is opened when it appears and\n"
-     "counts as unplugged when it goes away."},
+     "Also watch PATH for a Zelmo sensor (repeatable). PATH is a\n"
+     "serial device or a link to one: /dev/ttyACM0, a name under\n"
+     "/dev/serial/by-id/, the terminal of zelmo-sim. It need not\n"
+     "exist yet: it is opened when it appears, and its going away\n"
+     "counts as an unplug."},
     {"--config FILE", "Use FILE as the settings file instead of\n"
                       "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini."},
     {"-h, --help", "Show this help and exit."},
