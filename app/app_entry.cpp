@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/system_check.h"
 #include "app/termination_signals.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
@@ -41,16 +42,19 @@ bool DisplayUsable(QString* why)
     return false;
 }
 
+QString SettingsFilePathFor(const CommandLineOptions& options)
+{
+    // Absolute, so that nothing depends on the working directory later.
+    return options.configFile.isEmpty() ? StandardSettingsFilePath()
+                                        : QFileInfo(options.configFile).absoluteFilePath();
+}
+
 void ChooseSettingsFile(const CommandLineOptions& options)
 {
-    if (!options.configFile.isEmpty()) {
-        // Absolute, so that nothing depends on the working directory later.
-        SetSettingsFilePath(QFileInfo(options.configFile).absoluteFilePath());
-        return;
-    }
-    const QString standard = StandardSettingsFilePath();
-    AdoptLegacySettingsFile(standard, QDir::current().filePath(QString::fromLatin1(kConfigFileName)));
-    SetSettingsFilePath(standard);
+    const QString path = SettingsFilePathFor(options);
+    if (options.configFile.isEmpty())
+        AdoptLegacySettingsFile(path, QDir::current().filePath(QString::fromLatin1(kConfigFileName)));
+    SetSettingsFilePath(path);
 }
 
 int RunKvZelmo(int argc, char** argv)
@@ -67,6 +71,11 @@ int RunKvZelmo(int argc, char** argv)
     if (command.action == ParsedCommandLine::Action::UsageError) {
         std::fputs(command.text.toLocal8Bit().constData(), stderr);
         return 2;
+    }
+    if (command.options.check) {
+        // Looks at the file the program would use, without copying anything there.
+        SetSettingsFilePath(SettingsFilePathFor(command.options));
+        return RunSystemCheck(argc, argv, command.options.ports);
     }
 
     // Qt aborts when it cannot reach the X server; say why and leave instead.

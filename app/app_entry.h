@@ -19,6 +19,8 @@ struct CommandLineOptions;
 // standard place, copying a file left in the working directory by earlier
 // versions there first.
 void ChooseSettingsFile(const CommandLineOptions& options);
+// The settings file the options name: --config FILE, or the standard place.
+QString SettingsFilePathFor(const CommandLineOptions& options);
 
 // The whole program: display check, single instance, window, event loop.
 int RunKvZelmo(int argc, char** argv);

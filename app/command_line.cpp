@@ -24,6 +24,9 @@ const OptionHelp kOptionHelp[] = {
      "counts as an unplug."},
     {"--config FILE", "Use FILE as the settings file instead of\n"
                       "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini."},
+    {"--check", "Check everything kvZelmo needs (display, xrandr, monitors,\n"
+                "adapters, brltty, settings file, tray), print one line\n"
+                "each and exit; status 1 when monitors cannot be turned."},
     {"-h, --help", "Show this help and exit."},
     {"-v, --version", "Show the version and exit."},
 };
@@ -58,9 +61,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption check(QStringLiteral("check"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({port, config, help, version});
+    parser.addOptions({port, config, check, help, version});
 
     ParsedCommandLine result;
     const QString program = ProgramName(arguments);
@@ -109,5 +113,6 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
         }
         result.options.configFile = configs.first();
     }
+    result.options.check = parser.isSet(check);
     return result;
 }

@@ -11,6 +11,8 @@ struct CommandLineOptions {
     QStringList ports;
     // Settings file named with --config; empty for the standard place.
     QString configFile;
+    // --check: look at everything kvZelmo needs, print the findings, exit.
+    bool check = false;
 };
 
 struct ParsedCommandLine {

@@ -37,3 +37,11 @@ int64_t PortRetryBook::NextSilentPause(const std::string& port) const
     const auto it = entries.find(port);
     return it == entries.end() ? kFirstSilentPauseMs : it->second.silentPause;
 }
+
+std::vector<std::string> PortRetryBook::Ports() const
+{
+    std::vector<std::string> ports;
+    for (const auto& entry : entries)
+        ports.push_back(entry.first);
+    return ports;
+}

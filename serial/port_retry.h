@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 enum class PortOutcome {
     Opened,        // a session runs on the port
@@ -35,6 +36,8 @@ public:
     bool MayOpen(const std::string& port, int64_t nowMs) const;
     // The pause the next silence on this port will bring.
     int64_t NextSilentPause(const std::string& port) const;
+    // Ports the book holds anything about.
+    std::vector<std::string> Ports() const;
 
 private:
     struct Entry {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -16,8 +17,12 @@
 
 #include "serial/port_retry.h"
 #include "serial/reg_device_param.h"
+#include "serial/serial_failure.h"
 #include "serial/sensor_event_sink.h"
+#include "ui/error_message_list.h"
+#include "ui/rotation_outcome.h"
 #include "ui/watched_ports.h"
+#include "util/settings_store.h"
 
 class CommClass;
 class CMyDisplayBmp;
@@ -57,13 +62,17 @@ struct SerialPortEntry {
 using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
 QList<SerialPortEntry> SystemSerialPorts();
 
-// Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it (at most 30 s).
-void setScreenOrientation(const QString& rotationWord, const QString& outputName);
+// Whether the port scan takes the port for a sensor's USB serial adapter.
+bool IsSensorAdapter(const SerialPortEntry& port);
+
+// Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it
+// (at most 30 s); says how the run went.
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName);
 // The same, but gives up waiting (and ends the tool) as soon as *cancel turns
 // true or timeoutMs have passed since the call, whichever comes first.
 constexpr int kXrandrTimeoutMs = 30000;
-void setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                          const std::atomic<bool>* cancel, int timeoutMs);
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                                     const std::atomic<bool>* cancel, int timeoutMs);
 
 // Whether the window starts hidden in the tray: only right after system start
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
@@ -102,6 +111,10 @@ public:
     QString getSensorMappedDisplayNameUIDString(const QString& sensorId);
     bool setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid);
     void getSavedSensorDisplayListMap(QMap<QString, QString>& map);
+    // Messages shown in red under the title band, newest first, and logged
+    // to standard error once when they appear and once when they go. Any
+    // thread may call these; off the GUI thread they take effect there
+    // later, and removeErrorMsg then answers false.
     void addErrorMsg(int code, QString text);
     bool removeErrorMsg(int code);
     void clearErrorMsg();
@@ -131,6 +144,12 @@ public:
     void setWatchedPorts(const QStringList& paths);
     // Whether construction decided to keep the window hidden at start.
     bool IsHiddenAtStart() const { return hiddenAtStart; }
+
+    // Tells the user how a rotation went (any thread): a missing or failing
+    // xrandr raises its message, a run that worked clears them.
+    void reportRotationOutcome(const RotationOutcome& outcome);
+    // The messages up now, newest first (GUI thread).
+    const ErrorMessageList& errorMessages() const { return errorList; }
 
 signals:
     void createSensorDeviceNotifySignal(RegDeviceParam* rdp);
@@ -164,12 +183,12 @@ public:
     QPushButton* minButton = nullptr;
     QPushButton* closeButton = nullptr;
     QLabel* hintLabel = nullptr;
-    QLabel* noSensorLabel = nullptr;
+    QLabel* noSensorLabel = nullptr;  // the red message lines, "no sensor found" among them
 
 private:
     // Ports the scan takes for sensor adapters right now: listed adapters of
     // the sensor's kind, then the watched ports that exist.
-    QStringList candidatePorts() const;
+    QStringList candidatePorts(const QList<SerialPortEntry>& ports) const;
     // Every outcome of a port session, on the GUI thread (see PortOutcome);
     // `error` is the system's reason for OpenFailed.
     void notePortOutcome(const QString& port, PortOutcome outcome, int error);
@@ -182,9 +201,22 @@ private:
     WatchedPorts watchedPorts;
     PortRetryBook portRetryBook;
     std::set<const CommClass*> registeredSessions;  // whose registration was noted
+    // Ports whose last session was retired for a failure that still holds
+    // while the port waits to be tried again (a silent device), for the messages.
+    QMap<QString, SerialFailure> retiredPortFailures;
     SerialPortListSource portListSource;
     bool hiddenAtStart = false;
     // Set when the window starts closing down: a receive thread waiting for a
     // hung xrandr stops waiting, so quitting never waits for the tool.
     std::atomic<bool> closingDown{false};
+
+    // Messages (kvhomewindow_errors.cpp, kvhomewindow_port_messages.cpp).
+    void showErrorMessages();
+    QRect errorMessageArea(int lineHeight) const;
+    void checkSurroundings();
+    void settingsWriteFinished(bool written, const SettingsWrite& write);
+    void retryFailedSettingsWrites();
+    void updatePortMessages(const QList<SerialPortEntry>& ports);
+    ErrorMessageList errorList;
+    QList<SettingsWrite> failedSettingsWrites;  // values the file did not take yet
 };

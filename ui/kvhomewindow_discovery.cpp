@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -119,6 +120,8 @@ private:
     std::vector<Reaper> reapers;
 };
 
+}  // namespace
+
 bool IsSensorAdapter(const SerialPortEntry& port) {
     if (!port.systemLocation.toLower().startsWith(QStringLiteral("/dev/ttyusb")))
         return false;
@@ -126,23 +129,32 @@ bool IsSensorAdapter(const SerialPortEntry& port) {
     return maker.contains(QStringLiteral("1a86")) || maker.contains(QStringLiteral("prolific"));
 }
 
-// Why a session in the map should give way, if it should.
+namespace {
+
+// A session whose device refused to open (or to take the line settings): it
+// has no threads and is opened again at every scan.
+bool NeverOpened(const CommClass& session) {
+    const SerialFailure::Step step = session.LastFailure().step;
+    return step == SerialFailure::Step::Open || step == SerialFailure::Step::LineSetup;
+}
+
+// Why a session in the map should give way, if it should. A session whose
+// device could not be opened stays: it is opened again at every scan.
 std::optional<PortOutcome> EndOf(const CommClass& session, bool stillListed) {
     if (!stillListed)
         return PortOutcome::Vanished;
     // Only the session's own give-up stops it while it is in the map.
     if (session.IsStopped() && !session.IsRegistered())
         return PortOutcome::Silent;
-    if (!session.IsReceiving())
+    if (!session.IsReceiving() && !NeverOpened(session))
         return PortOutcome::ReceiveEnded;
     return std::nullopt;
 }
 
 }  // namespace
 
-QStringList KVHomeWindow::candidatePorts() const {
+QStringList KVHomeWindow::candidatePorts(const QList<SerialPortEntry>& ports) const {
     QStringList candidates;
-    const QList<SerialPortEntry> ports = portListSource ? portListSource() : SystemSerialPorts();
     for (const SerialPortEntry& port : ports) {
         if (IsSensorAdapter(port) && !candidates.contains(port.systemLocation))
             candidates.append(port.systemLocation);
@@ -165,8 +177,20 @@ void KVHomeWindow::setWatchedPorts(const QStringList& paths) {
 
 void KVHomeWindow::notePortOutcome(const QString& port, PortOutcome outcome, int error) {
     // The one place every port outcome passes through, on the GUI thread.
-    (void)error;
+    (void)error;  // kept by the session itself (LastFailure) for the port messages
     portRetryBook.Note(port.toStdString(), outcome, static_cast<int64_t>(CUtil::GetTickCount()));
+    switch (outcome) {
+    case PortOutcome::Silent:
+        // Its session is gone, but the port stays silent until a new one hears an answer.
+        retiredPortFailures.insert(port, SerialFailure{SerialFailure::Step::NoAnswer, 0});
+        break;
+    case PortOutcome::Registered:
+    case PortOutcome::Vanished:
+        retiredPortFailures.remove(port);
+        break;
+    default:
+        break;
+    }
 }
 
 void KVHomeWindow::comPortCheck() {
@@ -179,25 +203,40 @@ void KVHomeWindow::comPortCheck() {
     if (!retired)
         retired = new RetiredSessions(retiredOwner);
 
-    const QStringList candidates = candidatePorts();
+    const QList<SerialPortEntry> ports = portListSource ? portListSource() : SystemSerialPorts();
+    const QStringList candidates = candidatePorts(ports);
+    // A port that went while it had no session (a silent one waiting for its
+    // next try) is forgotten too: plugged in again, it starts afresh.
+    for (const std::string& known : portRetryBook.Ports()) {
+        const QString port = QString::fromStdString(known);
+        if (!candidates.contains(port) && !commPortMap.contains(port))
+            notePortOutcome(port, PortOutcome::Vanished, 0);
+    }
 
     // Sessions that cannot do their work any more give way: their port went,
     // their device never answered, or their receive thread ended on an I/O
     // error. Their threads end on a reaper thread; the GUI thread never waits.
+    // A port that refused to open is tried again on every scan, so that it
+    // works, and its message goes, once the cause is gone.
     std::vector<long long> goneDevices;
-    std::vector<std::pair<QString, PortOutcome>> outcomes;
+    std::vector<std::tuple<QString, PortOutcome, int>> outcomes;
     {
         std::lock_guard<std::mutex> lock(commPortMapMutex);
         for (auto it = commPortMap.begin(); it != commPortMap.end();) {
             CommClass* session = it.value();
             const std::optional<PortOutcome> end = EndOf(*session, candidates.contains(it.key()));
             if (!end) {
-                if (session->IsRegistered() && registeredSessions.insert(session).second)
-                    outcomes.emplace_back(it.key(), PortOutcome::Registered);
+                if (NeverOpened(*session)) {
+                    const bool opened = session->Open(it.key().toStdString(), 9600) > 0;
+                    outcomes.emplace_back(it.key(), opened ? PortOutcome::Opened : PortOutcome::OpenFailed,
+                                          session->LastFailure().error);
+                } else if (session->IsRegistered() && registeredSessions.insert(session).second) {
+                    outcomes.emplace_back(it.key(), PortOutcome::Registered, 0);
+                }
                 ++it;
                 continue;
             }
-            outcomes.emplace_back(it.key(), *end);
+            outcomes.emplace_back(it.key(), *end, session->LastFailure().error);
             registeredSessions.erase(session);
             if (session->GetDeviceId() != 0)
                 goneDevices.push_back(session->GetDeviceId());
@@ -206,7 +245,7 @@ void KVHomeWindow::comPortCheck() {
         }
     }
     for (const auto& outcome : outcomes)
-        notePortOutcome(outcome.first, outcome.second, 0);
+        notePortOutcome(std::get<0>(outcome), std::get<1>(outcome), std::get<2>(outcome));
 
     bool sensorsRemoved = false;
     {
@@ -234,17 +273,12 @@ void KVHomeWindow::comPortCheck() {
         if (!portRetryBook.MayOpen(port.toStdString(), now))
             continue;
         auto* session = new CommClass(this);
-        if (session->Open(port.toStdString(), 9600) < 0) {
-            const int error = session->OpenError();
-            delete session;  // no thread was started: nothing to wait for
-            notePortOutcome(port, PortOutcome::OpenFailed, error);
-            continue;
-        }
         {
             std::lock_guard<std::mutex> lock(commPortMapMutex);
             commPortMap.insert(port, session);
         }
-        notePortOutcome(port, PortOutcome::Opened, 0);
+        const bool opened = session->Open(port.toStdString(), 9600) > 0;
+        notePortOutcome(port, opened ? PortOutcome::Opened : PortOutcome::OpenFailed, session->LastFailure().error);
     }
 
     if (sensorsRemoved) {
@@ -254,6 +288,7 @@ void KVHomeWindow::comPortCheck() {
         }
         relayoutDisplayItems(true);
     }
+    updatePortMessages(ports);
 }
 
 void KVHomeWindow::retireSensorIcon(CMySensorBmp* icon) {

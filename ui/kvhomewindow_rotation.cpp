@@ -59,15 +59,16 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
-    setScreenOrientation(RotationWord(code), output, &closingDown, kXrandrTimeoutMs);
+    reportRotationOutcome(setScreenOrientation(RotationWord(code), output, &closingDown, kXrandrTimeoutMs));
 }
 
-void setScreenOrientation(const QString& rotationWord, const QString& outputName) {
-    setScreenOrientation(rotationWord, outputName, nullptr, kXrandrTimeoutMs);
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {
+    return setScreenOrientation(rotationWord, outputName, nullptr, kXrandrTimeoutMs);
 }
 
-void setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                          const std::atomic<bool>* cancel, int timeoutMs) {
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                                     const std::atomic<bool>* cancel, int timeoutMs) {
+    RotationOutcome outcome;
     auto xrandr = std::make_unique<QProcess>();
     xrandr->start(QStringLiteral("xrandr"),
                   {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
@@ -79,15 +80,34 @@ void setScreenOrientation(const QString& rotationWord, const QString& outputName
     const auto cancelled = [cancel] { return cancel && cancel->load(); };
     while (xrandr->state() == QProcess::Starting && !deadline.hasExpired() && !cancelled())
         xrandr->waitForStarted(kCancelCheckMs);
+    if (xrandr->state() == QProcess::NotRunning && xrandr->error() == QProcess::FailedToStart) {
+        outcome.result = RotationOutcome::Result::ToolMissing;
+        return outcome;
+    }
     while (xrandr->state() == QProcess::Running && !deadline.hasExpired() && !cancelled())
         xrandr->waitForFinished(kCancelCheckMs);
-    if (xrandr->state() == QProcess::NotRunning)
-        return;  // ended, or never started (missing tool): nothing to report
-    // A hung tool is ended so that no stray child outlives the call.
-    xrandr->kill();
-    if (!xrandr->waitForFinished(kKillWaitMs)) {
-        // Not even SIGKILL ended it yet (stuck in the kernel). Destroying the
-        // QProcess would wait up to 30 s more; leave it behind instead.
-        (void)xrandr.release();
+    if (xrandr->state() != QProcess::NotRunning) {
+        // A hung tool is ended so that no stray child outlives the call.
+        outcome.result = cancelled() ? RotationOutcome::Result::Cancelled : RotationOutcome::Result::TimedOut;
+        xrandr->kill();
+        if (!xrandr->waitForFinished(kKillWaitMs)) {
+            // Not even SIGKILL ended it yet (stuck in the kernel). Destroying
+            // the QProcess would wait up to 30 s more; leave it behind instead.
+            (void)xrandr.release();
+        }
+        return outcome;
     }
+    if (xrandr->exitStatus() == QProcess::NormalExit && xrandr->exitCode() == 0)
+        return outcome;  // warnings on standard error (e.g. about gamma) do not count
+
+    outcome.result = RotationOutcome::Result::ToolFailed;
+    outcome.exitStatus = xrandr->exitStatus() == QProcess::NormalExit ? xrandr->exitCode() : -1;
+    const QStringList lines = QString::fromLocal8Bit(xrandr->readAllStandardError()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty()) {
+            outcome.firstErrorLine = line.simplified();
+            break;
+        }
+    }
+    return outcome;
 }

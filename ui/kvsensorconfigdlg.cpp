@@ -12,6 +12,7 @@
 #include "ui/ui_kvsensorconfigdlg.h"
 #include "util/cutil.h"
 #include "util/settings_file.h"
+#include "util/settings_store.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ bool KVSensorConfigDlg::SaveParam()
     SettingsFile settings;
     settings.setValue(idString + "_pasteOnSideType", pasteOnSideType);
     settings.setValue(idString + "_pasteOrientationType", pasteOrientationType);
+    const bool written =
+        FinishSettingsWrite(settings, {idString + "_pasteOnSideType", idString + "_pasteOrientationType"});
 
     // Read back through a second settings object (it sees the writes above),
     // outside the lock so a receive thread never waits on file access.
@@ -82,7 +85,7 @@ bool KVSensorConfigDlg::SaveParam()
     }
     // The next report turns the display again with the new mounting.
     sensor->lastDirection = 0;
-    return true;
+    return written;
 }
 
 void KVSensorConfigDlg::RefrshOrientationUI()

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "util/settings_file.h"
+#include "util/settings_store.h"
 
 const char* const kConfigFileName = "kvZelmoConfig.ini";
 
@@ -29,7 +30,9 @@ bool CUtil::GetSensorDisableStatus(const QString& idString) {
 
 void CUtil::SetSensorDisableStatus(const QString& idString, bool disabled) {
     SettingsFile settings;
-    settings.setValue(QStringLiteral("sensorID_") + idString, disabled);
+    const QString key = QStringLiteral("sensorID_") + idString;
+    settings.setValue(key, disabled);
+    FinishSettingsWrite(settings, {key});
 }
 
 bool CUtil::IsDisableAllSensor() { return ReadSettingsBool(QStringLiteral("disableAllSensor"), false); }

@@ -56,7 +56,13 @@ TEST(PortScanTest, OpensOnlySensorAdaptersRetriesFailedOpensAndDropsVanishedPort
     f.window->setSerialPortListSource([&listed] { return listed; });
     // Listed before its device node exists (udev is still at work): the open fails.
     f.window->comPortCheck();
-    EXPECT_TRUE(f.window->commPortMap.isEmpty());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CommClass* failed = f.window->commPortMap.value(ports[i]->path);
+        EXPECT_EQ(failed != nullptr, cases[i].candidate) << cases[i].location;
+        if (failed) {
+            EXPECT_EQ(failed->LastFailure().step, SerialFailure::Step::Open) << cases[i].location;
+        }
+    }
 
     for (auto& port : ports)
         ASSERT_TRUE(port->Plug()) << "needs a writable /dev";
