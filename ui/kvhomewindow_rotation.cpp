@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "input/touch_mapping.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
@@ -60,6 +61,9 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     if (gDisableAllSensor)
         return;
     reportRotationOutcome(setScreenOrientation(RotationWord(code), output, &closingDown, kXrandrTimeoutMs));
+    // Touch and pen devices follow the rotation the server reports now.
+    if (touchMapping)
+        touchMapping->OutputTurned(output);
 }
 
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {

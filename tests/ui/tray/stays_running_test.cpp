@@ -20,9 +20,11 @@
 
 #include "temp_work_dir.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/display_context_menu.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
 #include "ui/kvsettingdlg.h"
+#include "ui/kvtouchdevicedlg.h"
 #include "util/cutil.h"
 
 namespace {
@@ -223,6 +225,11 @@ const Flow kFlows[] = {
                                       return dlg != nullptr;
                                   }};
      }},
+    {"DisplayMenuTouchDialogThenEscape",
+     [](KVHomeWindow* w, CMySensorBmp*) {
+         return std::vector<Step>{Later([w] { ShowDisplayContextMenu(w->displayBmpList.value(0), QPoint(300, 300)); }),
+                                  ChooseInOpenMenu("触摸屏和手写笔…"), PressEscapeOn<KVTouchDeviceDlg>()};
+     }},
 };
 
 struct Case {
@@ -267,6 +274,8 @@ protected:
         pgHomeWindow = window.get();
         window->comPortCheckTimer->stop();
         window->displayRefreshTimer->stop();
+        window->refreshDisplayItems();  // a display icon for its menu
+        ASSERT_FALSE(window->displayBmpList.isEmpty());
         RegDeviceParam param;
         param.instanceNumber = 1;
         param.deviceId = 0x0000000004030201LL;
