@@ -24,6 +24,8 @@ struct RetryCase {
     std::vector<Probe> probes;  // asked after all events
 };
 
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
 class RetryBook : public testing::TestWithParam<RetryCase> {};
 
 TEST_P(RetryBook, AnswersWhetherThePortMayBeOpened)

@@ -16,6 +16,8 @@ struct LineCase {
     const char* textHas;  // part of the printed text
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLine, Parses)
