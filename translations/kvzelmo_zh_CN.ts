@@ -17,6 +17,80 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Also watch PATH for a Zelmo sensor (repeatable). PATH is a
+serial device or a link to one: /dev/ttyACM0, a name under
+/dev/serial/by-id/, the terminal of zelmo-sim. It need not
+exist yet: it is opened when it appears, and its going away
+counts as an unplug.</source>
+        <translation>另外在 PATH 上查找 Zelmo 传感器（可多次给出）。PATH 是串口
+设备或指向它的链接：/dev/ttyACM0、/dev/serial/by-id/ 下的
+名称、zelmo-sim 的终端。它不必已经存在：出现时即打开，
+消失时算作拔出。</translation>
+    </message>
+    <message>
+        <source>Use FILE as the settings file instead of
+$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini.</source>
+        <translation>用 FILE 作设置文件，代替
+$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini。</translation>
+    </message>
+    <message>
+        <source>Check everything kvZelmo needs (display, xrandr, monitors,
+adapters, brltty, settings file, tray), print one line
+each and exit; status 1 when monitors cannot be turned.</source>
+        <translation>检查 kvZelmo 所需的一切（显示、xrandr、显示器、适配器、
+brltty、设置文件、托盘），每项输出一行后退出；
+显示器无法旋转时退出状态为 1。</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>显示此帮助并退出。</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>显示版本并退出。</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options]
+
+Turns monitors with the Zelmo orientation sensors stuck on them.
+It sits in the system tray; settings and pairings are kept in
+$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini (~/.config/kvZelmo/ by default).
+
+Options:
+</source>
+        <translation>用法：%1 [选项]
+
+让贴有 Zelmo 方向传感器的显示器随传感器旋转。
+它位于系统托盘中；设置和配对保存在
+$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini（默认在 ~/.config/kvZelmo/）。
+
+选项：
+</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for the options.</source>
+        <translation>运行“%1 --help”查看选项。</translation>
+    </message>
+    <message>
+        <source>%1: unexpected argument &apos;%2&apos;</source>
+        <translation>%1：多余的参数“%2”</translation>
+    </message>
+    <message>
+        <source>%1: --config may be given once</source>
+        <translation>%1：--config 只能给出一次</translation>
+    </message>
+    <message>
+        <source>%1: --port needs a path</source>
+        <translation>%1：--port 需要一个路径</translation>
+    </message>
+    <message>
+        <source>%1: --config needs a file name</source>
+        <translation>%1：--config 需要一个文件名</translation>
+    </message>
+</context>
+<context>
     <name>SystemCheck</name>
     <message>
         <source>X display: DISPLAY is not set; run kvzelmo inside an X11 desktop session</source>
@@ -119,10 +193,6 @@
         <translation>设置文件 %1：可以写入</translation>
     </message>
     <message>
-        <source>settings file %1 cannot be written (%2): pairings and mountings will not be kept; start kvzelmo where you may write</source>
-        <translation>设置文件 %1 无法写入（%2）：配对和安装方式将不会保存；请在可以写入的位置启动 kvzelmo</translation>
-    </message>
-    <message>
         <source>system tray present</source>
         <translation>有系统托盘</translation>
     </message>
@@ -133,6 +203,10 @@
     <message>
         <source>system tray: unknown without an X display</source>
         <translation>系统托盘：没有 X 显示，无法判断</translation>
+    </message>
+    <message>
+        <source>settings file %1 cannot be written (%2): pairings and mountings will not be kept; make it writable or name another with --config</source>
+        <translation>设置文件 %1 无法写入（%2）：配对和安装方式将不会保存；请让它可写，或用 --config 指定另一个文件</translation>
     </message>
 </context>
 <context>

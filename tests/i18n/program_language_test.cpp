@@ -127,3 +127,30 @@ TEST(ProgramLanguage, CheckOutputIsChineseUnderAChineseLocale)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramLanguage, HelpIsChineseOnlyUnderAChineseLocale)
+{
+    const struct {
+        const char* lang;
+        const char* firstLine;
+    } cases[] = {{"zh_CN.UTF-8", "用法：kvzelmo [选项]"}, {"C", "Usage: kvzelmo [options]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KVZELMO_BINARY), QStringList{QStringLiteral("--help")});
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString help = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_EQ(help.section('\n', 0, 0), QString::fromUtf8(c.firstLine));
+        EXPECT_TRUE(help.contains(QLatin1String("  --port PATH"))) << help.toStdString();
+    }
+}
+
+}  // namespace
