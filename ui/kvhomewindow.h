@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 
+#include "ports/serial_port_entry.h"
 #include "serial/reg_device_param.h"
 #include "serial/sensor_event_sink.h"
 
@@ -26,6 +27,7 @@ class QPushButton;
 class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
+class PortEvents;
 class KVHomeWindow;
 
 // Layout integers, in pixels.
@@ -44,11 +46,6 @@ extern KVHomeWindow* pgHomeWindow;                 // the one home window
 extern std::atomic<bool> gDisableAllSensor;        // while true no display is turned
 extern std::atomic<uint32_t> gCurrentDeviceModelID; // 0, 6, 7 or 8
 
-// One serial port as the port scan sees it.
-struct SerialPortEntry {
-    QString systemLocation;  // e.g. /dev/ttyUSB0
-    QString manufacturer;
-};
 // Where the port scan takes its list from; the program uses SystemSerialPorts.
 using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
 QList<SerialPortEntry> SystemSerialPorts();
@@ -143,6 +140,8 @@ public:
     QList<CMyDisplayBmp*> displayBmpList;
     QTimer* comPortCheckTimer = nullptr;
     QTimer* displayRefreshTimer = nullptr;
+    // Runs the port scan as soon as an adapter (or a watched path) comes or goes.
+    PortEvents* portEvents = nullptr;
     std::mutex displayListMutex;
     std::mutex sensorListMutex;
     uint16_t moduleFunctionBits = 0;

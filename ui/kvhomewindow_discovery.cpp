@@ -115,13 +115,6 @@ private:
     std::vector<Reaper> reapers;
 };
 
-bool IsSensorAdapter(const SerialPortEntry& port) {
-    if (!port.systemLocation.toLower().startsWith(QStringLiteral("/dev/ttyusb")))
-        return false;
-    const QString maker = port.manufacturer.toLower();
-    return maker.contains(QStringLiteral("1a86")) || maker.contains(QStringLiteral("prolific"));
-}
-
 }  // namespace
 
 void KVHomeWindow::comPortCheck() {
