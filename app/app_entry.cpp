@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "app/start_up_memory.h"
 #include "app/termination_signals.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
@@ -62,6 +63,7 @@ int RunKvZelmo(int argc, char** argv)
     ApplyHomeWindowStyle(pgHomeWindow);
     if (!pgHomeWindow->IsHiddenAtStart())
         pgHomeWindow->show();
+    ReturnStartUpMemoryLater(&app);
 
     const int result = app.exec();
 
