@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 
 #include "app/start_up_memory.h"
+#include "app/system_check.h"
 #include "app/termination_signals.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
@@ -39,6 +41,11 @@ bool DisplayUsable(QString* why)
 
 int RunKvZelmo(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0)
+            return RunSystemCheck(argc, argv);
+    }
+
     // Qt aborts when it cannot reach the X server; say why and leave instead.
     QString why;
     if (!DisplayUsable(&why)) {

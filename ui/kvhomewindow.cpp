@@ -24,6 +24,7 @@
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/error_messages.h"
 #include "ui/maker_service.h"
 #include "util/cutil.h"
 
@@ -173,8 +174,13 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 
     hintLabel = MakeSmallLabel(this, QStringLiteral("拖动Zelmo图标到显示器图标上以调整对应关系"),
                                "color:#234e79;", 50, window_height - 30);
-    noSensorLabel = MakeSmallLabel(this, QStringLiteral("尚未发现Zelmo传感器"), "color:#ff0000;", 5,
-                                   TitleHeight + 5);
+    // The red notice under the title band shows every current message,
+    // "no sensor found" among them while there is none.
+    noSensorLabel = MakeSmallLabel(this, QString(), "color:#ff0000;", 5, TitleHeight + 5);
+    SetSettingsWriteObserver(
+        [this](bool written, const SettingsWrite& write) { settingsWriteFinished(written, write); });
+    addErrorMsg(kNoSensorFoundCode, ErrorMessageText(kNoSensorFoundCode));
+    checkSurroundings();
 
     QCoreApplication::setApplicationName(QStringLiteral("KVZelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
@@ -194,6 +200,7 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 KVHomeWindow::~KVHomeWindow()
 {
     closingDown = true;
+    SetSettingsWriteObserver(nullptr);
     DeleteAndClear(portEvents);
     DeleteAndClear(displayRefreshTimer);
     if (comPortCheckTimer)

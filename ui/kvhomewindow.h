@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -16,6 +17,9 @@
 #include "ports/serial_port_entry.h"
 #include "serial/reg_device_param.h"
 #include "serial/sensor_event_sink.h"
+#include "ui/error_message_list.h"
+#include "ui/rotation_outcome.h"
+#include "util/settings_store.h"
 
 class CommClass;
 class CMyDisplayBmp;
@@ -50,11 +54,12 @@ extern std::atomic<uint32_t> gCurrentDeviceModelID; // 0, 6, 7 or 8
 using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
 QList<SerialPortEntry> SystemSerialPorts();
 
-// Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it (at most 30 s).
-void setScreenOrientation(const QString& rotationWord, const QString& outputName);
+// Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it
+// (at most 30 s); says how the run went.
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName);
 // The same, but gives up waiting (and ends the tool) as soon as *cancel turns true.
-void setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                          const std::atomic<bool>* cancel);
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                                     const std::atomic<bool>* cancel);
 
 // Whether the window starts hidden in the tray: only right after system start
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
@@ -93,6 +98,10 @@ public:
     QString getSensorMappedDisplayNameUIDString(const QString& sensorId);
     bool setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid);
     void getSavedSensorDisplayListMap(QMap<QString, QString>& map);
+    // Messages shown in red under the title band, newest first, and logged
+    // to standard error once when they appear and once when they go. Any
+    // thread may call these; off the GUI thread they take effect there
+    // later, and removeErrorMsg then answers false.
     void addErrorMsg(int code, QString text);
     bool removeErrorMsg(int code);
     void clearErrorMsg();
@@ -120,6 +129,12 @@ public:
     void setSerialPortListSource(SerialPortListSource source);
     // Whether construction decided to keep the window hidden at start.
     bool IsHiddenAtStart() const { return hiddenAtStart; }
+
+    // Tells the user how a rotation went (any thread): a missing or failing
+    // xrandr raises its message, a run that worked clears them.
+    void reportRotationOutcome(const RotationOutcome& outcome);
+    // The messages up now, newest first (GUI thread).
+    const ErrorMessageList& errorMessages() const { return errorList; }
 
 signals:
     void createSensorDeviceNotifySignal(RegDeviceParam* rdp);
@@ -154,7 +169,7 @@ public:
     QPushButton* minButton = nullptr;
     QPushButton* closeButton = nullptr;
     QLabel* hintLabel = nullptr;
-    QLabel* noSensorLabel = nullptr;
+    QLabel* noSensorLabel = nullptr;  // the red message lines, "no sensor found" among them
 
 private:
     Ui_KVHomeWindow* ui = nullptr;
@@ -163,4 +178,14 @@ private:
     // Set when the window starts closing down: a receive thread waiting for a
     // hung xrandr stops waiting, so quitting never waits for the tool.
     std::atomic<bool> closingDown{false};
+
+    // Messages (kvhomewindow_errors.cpp, kvhomewindow_port_messages.cpp).
+    void showErrorMessages();
+    QRect errorMessageArea(int lineHeight) const;
+    void checkSurroundings();
+    void settingsWriteFinished(bool written, const SettingsWrite& write);
+    void retryFailedSettingsWrites();
+    void updatePortMessages(const QList<SerialPortEntry>& ports);
+    ErrorMessageList errorList;
+    QList<SettingsWrite> failedSettingsWrites;  // values the file did not take yet
 };

@@ -61,12 +61,16 @@ void KVHomeWindow::relayoutDisplayItems(bool repaint)
         sensor->show();
     }
 
+    // The message lines make room for waiting sensor icons and stop above the displays.
+    showErrorMessages();
+
     if (repaint)
         update();
 }
 
 void KVHomeWindow::refreshDisplayItems()
 {
+    checkSurroundings();
     if (CUtil::GetDisplayCount() == displayBmpList.size())
         return;
 

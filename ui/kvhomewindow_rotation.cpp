@@ -57,31 +57,52 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
-    setScreenOrientation(RotationWord(code), output, &closingDown);
+    reportRotationOutcome(setScreenOrientation(RotationWord(code), output, &closingDown));
 }
 
-void setScreenOrientation(const QString& rotationWord, const QString& outputName) {
-    setScreenOrientation(rotationWord, outputName, nullptr);
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {
+    return setScreenOrientation(rotationWord, outputName, nullptr);
 }
 
-void setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                          const std::atomic<bool>* cancel) {
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                                     const std::atomic<bool>* cancel) {
+    RotationOutcome outcome;
     QProcess xrandr;
     xrandr.start(QStringLiteral("xrandr"),
                  {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
                  QIODevice::ReadWrite);
-    if (!xrandr.waitForStarted())
-        return;  // missing tool: nothing to report
+    if (!xrandr.waitForStarted()) {
+        outcome.result = RotationOutcome::Result::ToolMissing;
+        return outcome;
+    }
     // Wait in short slices so that closing the program need not wait for a hung tool.
     bool finished = false;
+    bool cancelled = false;
     for (int waited = 0; !finished && waited < kXrandrTimeoutMs; waited += kCancelCheckMs) {
-        if (cancel && cancel->load())
+        if (cancel && cancel->load()) {
+            cancelled = true;
             break;
+        }
         finished = xrandr.waitForFinished(kCancelCheckMs);
     }
     if (!finished) {
         // A hung tool is ended so that no stray child outlives the call.
         xrandr.kill();
         xrandr.waitForFinished(-1);
+        outcome.result = cancelled ? RotationOutcome::Result::Cancelled : RotationOutcome::Result::TimedOut;
+        return outcome;
     }
+    if (xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0)
+        return outcome;  // warnings on standard error (e.g. about gamma) do not count
+
+    outcome.result = RotationOutcome::Result::ToolFailed;
+    outcome.exitStatus = xrandr.exitStatus() == QProcess::NormalExit ? xrandr.exitCode() : -1;
+    const QStringList lines = QString::fromLocal8Bit(xrandr.readAllStandardError()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (!line.trimmed().isEmpty()) {
+            outcome.firstErrorLine = line.simplified();
+            break;
+        }
+    }
+    return outcome;
 }

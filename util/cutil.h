@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -47,6 +48,8 @@ public:
     // Monitors of the default X display (active ones only).
     static bool GetAllDisplays(QWidget* parent, QList<CMyDisplayBmp*>& displays);
     static int GetDisplayCount();
+    // The names of those monitors (the names pairing and xrandr use), in order.
+    static QStringList GetDisplayNames();
     static bool IsInternetBarMode();
     static int GetMonitorIndexForInternetBarMode();
 };

@@ -95,6 +95,13 @@ int CUtil::GetDisplayCount() {
     return count;
 }
 
+QStringList CUtil::GetDisplayNames() {
+    QStringList names;
+    for (const Monitor& monitor : ListMonitors())
+        names << monitor.name;
+    return names;
+}
+
 bool CUtil::IsInternetBarMode() { return false; }
 
 int CUtil::GetMonitorIndexForInternetBarMode() { return 0; }
