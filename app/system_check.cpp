@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "input/touch_check.h"
 #include "serial/serial_line.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
@@ -173,6 +174,11 @@ void CheckSettingsFile(Report& report) {
                                        .arg(path, problem));
 }
 
+void CheckTouchDevices(Report& report) {
+    for (const TouchCheckLine& line : TouchDeviceCheckLines())
+        report.line(line.problem ? Verdict::Warn : Verdict::Ok, line.text);
+}
+
 void CheckTray(Report& report) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         report.line(Verdict::Ok, QStringLiteral("system tray present"));
@@ -187,8 +193,10 @@ int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts) {
     Report report;
     const bool haveDisplay = CheckDisplay(report);
     CheckXrandr(report);
-    if (haveDisplay)
+    if (haveDisplay) {
         CheckMonitors(report);
+        CheckTouchDevices(report);
+    }
     CheckAdapters(report, extraPorts);
     CheckBrltty(report);
     CheckSettingsFile(report);

@@ -26,6 +26,7 @@ const MessageText kTexts[] = {
     {kXrandrFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "xrandr出错(退出码%1): %2")},
     {kXrandrTimedOutCode, QT_TRANSLATE_NOOP("KVHomeWindow", "xrandr在30秒内没有结束")},
     {kWaylandSessionCode, QT_TRANSLATE_NOOP("KVHomeWindow", "Wayland会话中无法用xrandr旋转显示器")},
+    {kTouchMappingFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法把%1映射到其显示器")},
 };
 
 const char* const kClearedSource = QT_TRANSLATE_NOOP("KVHomeWindow", "已解除: %1");

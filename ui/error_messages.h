@@ -18,6 +18,7 @@ enum ErrorMessageCode : int {
     kXrandrFailedCode = 31,        // %1 exit status, %2 first line of its standard error
     kXrandrTimedOutCode = 32,      // xrandr did not end within 30 s
     kWaylandSessionCode = 40,      // xrandr cannot turn monitors in this session
+    kTouchMappingFailedCode = 50,  // %1 touch or pen devices whose matrix could not be set
 };
 
 // The message text for `code`, translated, with its %1 and %2 still to fill;

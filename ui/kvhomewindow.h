@@ -22,6 +22,7 @@
 #include "util/settings_store.h"
 
 class CommClass;
+class CTouchMapping;
 class CMyDisplayBmp;
 class CMySensorBmp;
 class QAction;
@@ -170,6 +171,9 @@ public:
     QPushButton* closeButton = nullptr;
     QLabel* hintLabel = nullptr;
     QLabel* noSensorLabel = nullptr;  // the red message lines, "no sensor found" among them
+    // Keeps touch and pen devices on their monitors; lives until the port
+    // sessions are closed, as their receive threads report turns to it.
+    CTouchMapping* touchMapping = nullptr;
 
 private:
     Ui_KVHomeWindow* ui = nullptr;

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "input/touch_mapping.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
@@ -58,6 +59,9 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     if (gDisableAllSensor)
         return;
     reportRotationOutcome(setScreenOrientation(RotationWord(code), output, &closingDown));
+    // Touch and pen devices follow the rotation the server reports now.
+    if (touchMapping)
+        touchMapping->OutputTurned(output);
 }
 
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {
