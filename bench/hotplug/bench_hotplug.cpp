@@ -16,6 +16,7 @@
 // Needs root (mount namespace, links in /dev).
 // Usage: bench_hotplug [idle seconds] [plugs]
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSerialPortInfo>
@@ -85,6 +86,19 @@ void MeasureListings() {
         MeasureListing("libudev scan of ttyUSB*", [&udev] { return udev->List().size(); });
 }
 
+// Run time of the process's live threads in seconds, to the nanosecond
+// (/proc/PID/task/*/schedstat); /proc/PID/stat counts in 10 ms ticks.
+double ThreadsRunSeconds(qint64 pid) {
+    double total = 0;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + "/" + task + "/schedstat");
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // One kvzelmo process, ended by SIGTERM on destruction.
@@ -123,13 +137,16 @@ public:
     // CPU time over `seconds` of idling, and VmRSS at the end of it.
     void MeasureIdle(const char* what, int seconds) {
         const double before = CpuSeconds(Pid());
+        const double runBefore = ThreadsRunSeconds(Pid());
         const auto start = Clock::now();
         Sleep(seconds * 1000);
         const double cpu = CpuSeconds(Pid()) - before;
+        const double run = ThreadsRunSeconds(Pid()) - runBefore;
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const long rssKb = StatusKb(Pid(), "VmRSS:");
-        std::printf("%-40s VmRSS %5.1f MB  VmHWM %5.1f MB  CPU %.2f s over %.0f s = %.3f%% of one core\n", what,
-                    rssKb / 1024.0, StatusKb(Pid(), "VmHWM:") / 1024.0, cpu, wall, 100.0 * cpu / wall);
+        std::printf("%-40s VmRSS %5.1f MB  VmHWM %5.1f MB  CPU %.2f s over %.0f s = %.3f%% of one core "
+                    "(threads' run time %.4f s = %.3f%%)\n", what, rssKb / 1024.0, StatusKb(Pid(), "VmHWM:") / 1024.0,
+                    cpu, wall, 100.0 * cpu / wall, run, 100.0 * run / wall);
     }
 
 private:
