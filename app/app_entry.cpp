@@ -1,15 +1,19 @@
 #include "app/app_entry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
-#include <cstring>
 
+#include "app/command_line.h"
 #include "app/start_up_memory.h"
 #include "app/system_check.h"
 #include "app/termination_signals.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
+#include "util/cutil.h"
+#include "util/settings_file.h"
 
 // Last: Xlib defines macros that clash with Qt names.
 #include <X11/Xlib.h>
@@ -39,11 +43,40 @@ bool DisplayUsable(QString* why)
     return false;
 }
 
+QString SettingsFilePathFor(const CommandLineOptions& options)
+{
+    // Absolute, so that nothing depends on the working directory later.
+    return options.configFile.isEmpty() ? StandardSettingsFilePath()
+                                        : QFileInfo(options.configFile).absoluteFilePath();
+}
+
+void ChooseSettingsFile(const CommandLineOptions& options)
+{
+    const QString path = SettingsFilePathFor(options);
+    if (options.configFile.isEmpty())
+        AdoptLegacySettingsFile(path, QDir::current().filePath(QString::fromLatin1(kConfigFileName)));
+    SetSettingsFilePath(path);
+}
+
 int RunKvZelmo(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0)
-            return RunSystemCheck(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Before anything else: help, version and a mistyped option need no display.
+    const ParsedCommandLine command = ParseCommandLine(arguments);
+    if (command.action == ParsedCommandLine::Action::ShowText) {
+        std::fputs(command.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (command.action == ParsedCommandLine::Action::UsageError) {
+        std::fputs(command.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    if (command.options.check) {
+        // Looks at the file the program would use, without copying anything there.
+        SetSettingsFilePath(SettingsFilePathFor(command.options));
+        return RunSystemCheck(argc, argv, command.options.ports);
     }
 
     // Qt aborts when it cannot reach the X server; say why and leave instead.
@@ -65,8 +98,10 @@ int RunKvZelmo(int argc, char** argv)
         return 0;
 
     TerminationSignals terminationSignals(&app);
+    ChooseSettingsFile(command.options);
 
     pgHomeWindow = new KVHomeWindow(nullptr);
+    pgHomeWindow->setWatchedPorts(command.options.ports);
     ApplyHomeWindowStyle(pgHomeWindow);
     if (!pgHomeWindow->IsHiddenAtStart())
         pgHomeWindow->show();

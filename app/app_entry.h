@@ -13,5 +13,14 @@ void ApplyHomeWindowStyle(QWidget* window);
 // Other platform plugins (e.g. offscreen) are taken as usable.
 bool DisplayUsable(QString* why);
 
+struct CommandLineOptions;
+
+// Points the settings accessors at the file named with --config, or at the
+// standard place, copying a file left in the working directory by earlier
+// versions there first.
+void ChooseSettingsFile(const CommandLineOptions& options);
+// The settings file the options name: --config FILE, or the standard place.
+QString SettingsFilePathFor(const CommandLineOptions& options);
+
 // The whole program: display check, single instance, window, event loop.
 int RunKvZelmo(int argc, char** argv);

@@ -16,6 +16,7 @@
 #include "serial/serial_line.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
+#include "util/settings_file.h"
 #include "util/surroundings.h"
 
 // Last: Xlib defines macros that clash with Qt names.
@@ -152,7 +153,7 @@ void CheckBrltty(Report& report) {
 // Tried without changing the file: opened for appending, or, while it does
 // not exist yet, a temporary file made and removed beside it.
 void CheckSettingsFile(Report& report) {
-    const QFileInfo info(QString::fromUtf8(kConfigFileName));
+    const QFileInfo info(SettingsFilePath());
     const QString path = info.absoluteFilePath();
     QString problem;
     if (info.isDir()) {
@@ -162,7 +163,12 @@ void CheckSettingsFile(Report& report) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             problem = file.errorString();
     } else {
-        QTemporaryFile probe(info.absoluteDir().filePath(QStringLiteral("kvzelmo-check-XXXXXX")));
+        // The first write makes the file and any folder missing on its way:
+        // try the nearest folder that exists.
+        QDir folder = info.absoluteDir();
+        while (!folder.exists() && !folder.isRoot())
+            folder.setPath(QFileInfo(folder.absolutePath()).absolutePath());
+        QTemporaryFile probe(folder.filePath(QStringLiteral("kvzelmo-check-XXXXXX")));
         if (!probe.open())
             problem = probe.errorString();
     }
@@ -170,7 +176,7 @@ void CheckSettingsFile(Report& report) {
         report.line(Verdict::Ok, QStringLiteral("settings file %1: can be written").arg(path));
     else
         report.line(Verdict::Warn, QStringLiteral("settings file %1 cannot be written (%2): pairings and "
-                                                  "mountings will not be kept; start kvzelmo where you may write")
+                                                  "mountings will not be kept; make it writable or name another with --config")
                                        .arg(path, problem));
 }
 

@@ -93,7 +93,8 @@ void KVHomeWindow::refreshDisplayItems()
             CMySensorBmp* clone = sensor->Clone();
             clone->show();
             fresh.append(clone);
-            delete sensor;
+            // Its own context menu or configuration dialog may be running.
+            sensor->DeleteWhenIdle();
         }
         sensorBmpList = fresh;
     }

@@ -1,8 +1,10 @@
 // A sensor's settled direction turns its paired monitor through xrandr.
 // Runs on the reporting session's receive thread.
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QProcess>
 #include <QStringList>
+#include <memory>
 
 #include "input/touch_mapping.h"
 #include "ui/cmydisplaybmp.h"
@@ -13,8 +15,8 @@
 
 namespace {
 
-const int kXrandrTimeoutMs = 30000;
 const int kCancelCheckMs = 20;
+const int kKillWaitMs = 1000;
 
 QString RotationWord(int code) {
     switch (code) {
@@ -58,50 +60,53 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
-    reportRotationOutcome(setScreenOrientation(RotationWord(code), output, &closingDown));
+    reportRotationOutcome(setScreenOrientation(RotationWord(code), output, &closingDown, kXrandrTimeoutMs));
     // Touch and pen devices follow the rotation the server reports now.
     if (touchMapping)
         touchMapping->OutputTurned(output);
 }
 
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {
-    return setScreenOrientation(rotationWord, outputName, nullptr);
+    return setScreenOrientation(rotationWord, outputName, nullptr, kXrandrTimeoutMs);
 }
 
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                                     const std::atomic<bool>* cancel) {
+                                     const std::atomic<bool>* cancel, int timeoutMs) {
     RotationOutcome outcome;
-    QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"),
-                 {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
-                 QIODevice::ReadWrite);
-    if (!xrandr.waitForStarted()) {
+    auto xrandr = std::make_unique<QProcess>();
+    xrandr->start(QStringLiteral("xrandr"),
+                  {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
+                  QIODevice::ReadWrite);
+    // One deadline for starting and running: neither part adds a wait of its
+    // own. Waits come in short slices so that closing the program need not
+    // wait for a hung tool.
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
+    while (xrandr->state() == QProcess::Starting && !deadline.hasExpired() && !cancelled())
+        xrandr->waitForStarted(kCancelCheckMs);
+    if (xrandr->state() == QProcess::NotRunning && xrandr->error() == QProcess::FailedToStart) {
         outcome.result = RotationOutcome::Result::ToolMissing;
         return outcome;
     }
-    // Wait in short slices so that closing the program need not wait for a hung tool.
-    bool finished = false;
-    bool cancelled = false;
-    for (int waited = 0; !finished && waited < kXrandrTimeoutMs; waited += kCancelCheckMs) {
-        if (cancel && cancel->load()) {
-            cancelled = true;
-            break;
-        }
-        finished = xrandr.waitForFinished(kCancelCheckMs);
-    }
-    if (!finished) {
+    while (xrandr->state() == QProcess::Running && !deadline.hasExpired() && !cancelled())
+        xrandr->waitForFinished(kCancelCheckMs);
+    if (xrandr->state() != QProcess::NotRunning) {
         // A hung tool is ended so that no stray child outlives the call.
-        xrandr.kill();
-        xrandr.waitForFinished(-1);
-        outcome.result = cancelled ? RotationOutcome::Result::Cancelled : RotationOutcome::Result::TimedOut;
+        outcome.result = cancelled() ? RotationOutcome::Result::Cancelled : RotationOutcome::Result::TimedOut;
+        xrandr->kill();
+        if (!xrandr->waitForFinished(kKillWaitMs)) {
+            // Not even SIGKILL ended it yet (stuck in the kernel). Destroying
+            // the QProcess would wait up to 30 s more; leave it behind instead.
+            (void)xrandr.release();
+        }
         return outcome;
     }
-    if (xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0)
+    if (xrandr->exitStatus() == QProcess::NormalExit && xrandr->exitCode() == 0)
         return outcome;  // warnings on standard error (e.g. about gamma) do not count
 
     outcome.result = RotationOutcome::Result::ToolFailed;
-    outcome.exitStatus = xrandr.exitStatus() == QProcess::NormalExit ? xrandr.exitCode() : -1;
-    const QStringList lines = QString::fromLocal8Bit(xrandr.readAllStandardError()).split(QLatin1Char('\n'));
+    outcome.exitStatus = xrandr->exitStatus() == QProcess::NormalExit ? xrandr->exitCode() : -1;
+    const QStringList lines = QString::fromLocal8Bit(xrandr->readAllStandardError()).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         if (!line.trimmed().isEmpty()) {
             outcome.firstErrorLine = line.simplified();

@@ -1,6 +1,9 @@
-// Hot-plug without polls: with both polling timers stopped, an adapter that
-// appears is opened and its sensor registered, and one that goes is
-// forgotten, carried by the port events alone.
+// Hot-plug without polls: with both polling timers stopped, an adapter or a
+// watched port path that appears is opened and its sensor registered, and
+// one that goes is forgotten, carried by the port events alone.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "e2e_util.h"
@@ -47,6 +50,26 @@ TEST(HotplugE2eTest, AnAdapterIsOpenedAndForgottenWithoutAnyPoll) {
     EXPECT_EQ(f.window->sensorBmpList.first()->GetIDString(), port->IdString());
 
     port.reset();  // unplugged: the node goes
+    ASSERT_EVENTUALLY_EQ(f.window->sensorBmpList.size(), 0);
+    EXPECT_TRUE(f.window->commPortMap.isEmpty());
+}
+
+TEST(HotplugE2eTest, AWatchedPathIsOpenedAndForgottenWithoutAnyPoll) {
+    EventsOnlyWindow f;
+    f.window->setSerialPortListSource([] { return QList<SerialPortEntry>(); });
+    QTemporaryDir dir;
+    // Its directory does not exist yet, as /dev/serial/by-id before the first plug.
+    const QString byId = dir.filePath("serial/by-id");
+    const QString path = byId + "/usb-zelmo-if00-port0";
+    f.window->setWatchedPorts({path});
+
+    SimulatedSensor sensor(kvtest::UsbSensorPort::Identity(0x0A0B0C0D0E0F02));
+    ASSERT_TRUE(QDir().mkpath(byId));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(sensor.SlavePath()), path));
+    ASSERT_EVENTUALLY_EQ(f.window->sensorBmpList.size(), 1);
+    EXPECT_TRUE(f.window->commPortMap.contains(path));
+
+    ASSERT_TRUE(QFile::remove(path));  // unplugged
     ASSERT_EVENTUALLY_EQ(f.window->sensorBmpList.size(), 0);
     EXPECT_TRUE(f.window->commPortMap.isEmpty());
 }
