@@ -8,7 +8,9 @@
 //    whose /dev/ttyUSB… nodes are links to simulated sensors' ptys;
 //  - latency from an adapter appearing (its sysfs entry, then its /dev
 //    node, as the kernel makes them) to its first identity request read by
-//    the simulated sensor, over several plugs.
+//    the simulated sensor, over several plugs;
+//  - the same for a path given with --port (a link to a simulated sensor's
+//    pty that appears in a directory that exists).
 // First, in this process, the CPU cost of one port listing on this
 // machine's /sys: QSerialPortInfo (what the scan used to call), the sysfs
 // scan, and libudev's enumeration (whose vendor texts stay empty without
@@ -105,7 +107,7 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 class Program {
 public:
     // `sysfs` non-empty: run it with that tree mounted over /sys.
-    Program(const QString& display, const QString& sysfs) {
+    Program(const QString& display, const QString& sysfs, const QStringList& extraArgs = QStringList()) {
         QFile ini(work.filePath("kvZelmoConfig.ini"));
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[General]\nautoHiddenAfterAutoRun=false\n");
@@ -118,11 +120,13 @@ public:
         process.setWorkingDirectory(work.path());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
+        const QStringList args = QStringList{"--config", work.filePath("kvZelmoConfig.ini")} + extraArgs;
         if (sysfs.isEmpty())
-            process.start(KVZELMO_BINARY, QStringList());
+            process.start(KVZELMO_BINARY, args);
         else
-            process.start("unshare", {"--mount", "--propagation", "private", "sh", "-c",
-                                      "mount --bind \"$1\" /sys && exec \"$2\"", "sh", sysfs, KVZELMO_BINARY});
+            process.start("unshare", QStringList{"--mount", "--propagation", "private", "sh", "-c",
+                                                 "mount --bind \"$1\" /sys && shift && exec \"$@\"", "sh", sysfs,
+                                                 KVZELMO_BINARY} + args);
         started = process.waitForStarted(5000);
     }
     ~Program() {
@@ -193,6 +197,41 @@ std::vector<FixtureTty> Consoles() {
     return ttys;
 }
 
+void PrintLatencies(const char* what, std::vector<double> latencies) {
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double q) { return latencies[static_cast<size_t>(q * (latencies.size() - 1) + 0.5)]; };
+    std::printf("%s -> first identity request, %d plugs: median %.1f ms, p95 %.1f ms, min %.1f ms, max %.1f ms\n",
+                what, static_cast<int>(latencies.size()), at(0.5), at(0.95), latencies.front(), latencies.back());
+}
+
+bool MeasurePortPath(const QString& display, int plugs) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zelmo-sensor");
+    Program program(display, QString(), {"--port", path});
+    Sleep(3000);
+    if (!program.Running())
+        return false;
+    std::vector<double> latencies;
+    for (int round = 0; round < plugs; ++round) {
+        SensorIdentity identity;
+        identity.deviceId = 0x0B000000000000 + round;
+        SimulatedSensor sensor(identity);
+        const auto start = Clock::now();
+        if (!QFile::link(QString::fromStdString(sensor.SlavePath()), path) ||
+            !sensor.WaitForRequests(1, std::chrono::seconds(10))) {
+            std::fprintf(stderr, "bench_hotplug: --port plug %d was never asked for its identity\n", round);
+            return false;
+        }
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        sensor.WaitForReplies(1, std::chrono::seconds(2));
+        Sleep(300);
+        QFile::remove(path);
+        Sleep(400);
+    }
+    PrintLatencies("--port path appears", latencies);
+    return true;
+}
+
 bool MeasureNoSensor(const QString& display, int idleSeconds) {
     Program program(display, QString());
     Sleep(5000);
@@ -240,10 +279,7 @@ bool MeasureSensorsAndLatency(const QString& display, int idleSeconds, int plugs
         plugged.sensor->WaitForReplies(1, std::chrono::seconds(2));
         Sleep(700);  // let it register, then unplug and let the program forget it
     }
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) { return latencies[static_cast<size_t>(q * (latencies.size() - 1) + 0.5)]; };
-    std::printf("adapter appears -> first identity request, %d plugs: median %.1f ms, p95 %.1f ms, "
-                "min %.1f ms, max %.1f ms\n", plugs, at(0.5), at(0.95), latencies.front(), latencies.back());
+    PrintLatencies("adapter appears", latencies);
     return true;
 }
 
@@ -267,5 +303,7 @@ int main(int argc, char** argv) {
     }
     if (!MeasureNoSensor(server->display(), idleSeconds))
         return 1;
-    return MeasureSensorsAndLatency(server->display(), idleSeconds, plugs) ? 0 : 1;
+    if (!MeasureSensorsAndLatency(server->display(), idleSeconds, plugs))
+        return 1;
+    return MeasurePortPath(server->display(), plugs) ? 0 : 1;
 }
