@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/start_up_memory.h"
 #include "app/system_check.h"
 #include "app/termination_signals.h"
 #include "ui/kvhomewindow.h"
@@ -109,6 +110,7 @@ int RunKvZelmo(int argc, char** argv)
     ApplyHomeWindowStyle(pgHomeWindow);
     if (!pgHomeWindow->IsHiddenAtStart())
         pgHomeWindow->show();
+    ReturnStartUpMemoryLater(&app);
 
     const int result = app.exec();
 

@@ -11,7 +11,7 @@ set -euo pipefail
 # one list to extend when the program links something new; they are all
 # "Multi-Arch: same" and install beside the native ones. Build tools (moc,
 # rcc, lrelease...) stay native and belong in BUILD_PKGS.
-LINK_PKGS="qtbase5-dev libqt5serialport5-dev libxrandr-dev libx11-dev libxi-dev qttools5-dev"
+LINK_PKGS="qtbase5-dev libqt5serialport5-dev libxrandr-dev libx11-dev libxi-dev libudev-dev qttools5-dev"
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags for the Debian package.
 # qttools5-dev-tools: lupdate and lrelease for the translations; qttranslations5-l10n:
 # Qt's own texts in the program's language.

@@ -14,12 +14,15 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <memory>
+#include <mutex>
 
 #include "input/touch_mapping.h"
+#include "ports/port_events.h"
+#include "ports/usb_serial_scan.h"
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -84,11 +87,13 @@ void DeleteAndClear(T*& object)
 
 QList<SerialPortEntry> SystemSerialPorts()
 {
-    QList<SerialPortEntry> ports;
-    const auto available = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : available)
-        ports.append(SerialPortEntry{info.systemLocation(), info.manufacturer()});
-    return ports;
+    // One scanner for the process: it remembers each adapter's manufacturer.
+    static std::mutex mutex;
+    static std::unique_ptr<UsbSerialScan> scan;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!scan)
+        scan = MakeSystemUsbSerialScan();
+    return scan->List();
 }
 
 const char* HomeBackgroundPicture(UiLanguage language)
@@ -167,6 +172,9 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     comPortCheckTimer = new QTimer(this);
     connect(comPortCheckTimer, &QTimer::timeout, this, &KVHomeWindow::comPortCheck);
     comPortCheckTimer->start(kComPortCheckMs);
+    // The timer stays as the safety net for whatever no event reports.
+    portEvents = new PortEvents(this);
+    connect(portEvents, &PortEvents::changed, this, &KVHomeWindow::comPortCheck);
 
     // Emitted on receive threads; the automatic type makes it a queued call
     // into the GUI thread.
@@ -222,6 +230,7 @@ KVHomeWindow::~KVHomeWindow()
 {
     closingDown = true;
     SetSettingsWriteObserver(nullptr);
+    DeleteAndClear(portEvents);
     DeleteAndClear(displayRefreshTimer);
     if (comPortCheckTimer)
         comPortCheckTimer->stop();

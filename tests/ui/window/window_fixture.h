@@ -13,6 +13,7 @@
 #include "temp_work_dir.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ports/port_events.h"
 #include "ui/kvhomewindow.h"
 
 class HomeWindowTest : public testing::Test {
@@ -30,6 +31,9 @@ protected:
             window = std::make_unique<KVHomeWindow>();
             window->comPortCheckTimer->stop();
             window->displayRefreshTimer->stop();
+            // No scan of this machine's ports behind the test's back either.
+            delete window->portEvents;
+            window->portEvents = nullptr;
             pgHomeWindow = window.get();
         }
         return *window;
