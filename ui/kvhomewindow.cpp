@@ -17,7 +17,11 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <cstdio>
 
+#include "display/async_monitor_lister.h"
+#include "display/display_backend.h"
+#include "display/x11_randr_events.h"
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -43,7 +47,8 @@ namespace {
 // Up time below which a start counts as the automatic one at log-in.
 constexpr uint64_t kAutoRunUptimeLimitMs = 19999;
 
-constexpr int kDisplayRefreshMs = 3000;
+// A monitor change comes as a burst of events; one refresh after it settles.
+constexpr int kDisplayChangeSettleMs = 100;
 constexpr int kComPortCheckMs = 2000;
 
 QPushButton* MakeTitleButton(QWidget* parent, int x, const char* iconPath)
@@ -139,9 +144,28 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 
     portListSource = SystemSerialPorts;
 
+    // The desktop's monitors: polled, and refreshed soon after the desktop
+    // (RandR events, or the backend's own notification) says they changed.
+    displayBackend = CurrentDisplayBackend();
+    monitorLister = new AsyncMonitorLister(this);
+    connect(monitorLister, &AsyncMonitorLister::listed, this,
+            [this](const DisplayMonitorList& monitors, const DisplayCallResult& result) {
+                reportDisplayResult(kDisplayListErrorCode, result);
+                if (result.ok)  // a failed listing keeps the icons; the next answer heals it
+                    applyMonitorList(monitors);
+            });
     displayRefreshTimer = new QTimer(this);
     connect(displayRefreshTimer, &QTimer::timeout, this, &KVHomeWindow::refreshDisplayItems);
-    displayRefreshTimer->start(kDisplayRefreshMs);
+    displayRefreshTimer->start(displayBackend->pollIntervalMs());
+    displayChangeTimer = new QTimer(this);
+    displayChangeTimer->setSingleShot(true);
+    displayChangeTimer->setInterval(kDisplayChangeSettleMs);
+    connect(displayChangeTimer, &QTimer::timeout, this, &KVHomeWindow::refreshDisplayItems);
+    randrEvents = new X11RandrEvents(this);
+    connect(randrEvents, &X11RandrEvents::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh);
+    connect(displayBackend.get(), &DisplayBackend::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh,
+            Qt::QueuedConnection);
+    displayBackend->startWatching();
 
     comPortCheckTimer = new QTimer(this);
     connect(comPortCheckTimer, &QTimer::timeout, this, &KVHomeWindow::comPortCheck);
@@ -186,6 +210,9 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 KVHomeWindow::~KVHomeWindow()
 {
     closingDown = true;
+    DeleteAndClear(monitorLister);  // ends a running listing tool at once
+    DeleteAndClear(randrEvents);
+    DeleteAndClear(displayChangeTimer);
     DeleteAndClear(displayRefreshTimer);
     if (comPortCheckTimer)
         comPortCheckTimer->stop();
@@ -226,6 +253,32 @@ KVHomeWindow::~KVHomeWindow()
         displayBmpList.clear();
     }
     DeleteAndClear(ui);
+}
+
+void KVHomeWindow::reportDisplayResult(int code, const DisplayCallResult& result)
+{
+    {
+        std::lock_guard<std::mutex> lock(displayReportMutex);
+        if (result.ok) {
+            if (!displayFailures.remove(code))
+                return;
+        } else {
+            if (displayFailures.value(code) == result.failure)
+                return;  // already shown and logged
+            displayFailures.insert(code, result.failure);
+            std::fprintf(stderr, "kvzelmo: %s\n", qPrintable(result.failure));
+        }
+    }
+    // The panel belongs to the GUI thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, code, result] {
+            if (result.ok)
+                removeErrorMsg(code);
+            else
+                addErrorMsg(code, result.failure);
+        },
+        Qt::QueuedConnection);
 }
 
 void KVHomeWindow::setSerialPortListSource(SerialPortListSource source)

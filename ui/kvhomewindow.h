@@ -11,10 +11,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
+#include "display/display_types.h"
 #include "serial/reg_device_param.h"
 #include "serial/sensor_event_sink.h"
+
+class AsyncMonitorLister;
+class DisplayBackend;
+class X11RandrEvents;
 
 class CommClass;
 class CMyDisplayBmp;
@@ -53,11 +59,18 @@ struct SerialPortEntry {
 using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
 QList<SerialPortEntry> SystemSerialPorts();
 
-// Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it (at most 30 s).
-void setScreenOrientation(const QString& rotationWord, const QString& outputName);
+// Turns the output to "normal", "left", "inverted" or "right" through the
+// current display backend (on X11: `xrandr --output <outputName> --rotate
+// <rotationWord>`) and waits for it, bounded in time.
+DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName);
 // The same, but gives up waiting (and ends the tool) as soon as *cancel turns true.
-void setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                          const std::atomic<bool>* cancel);
+DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                                       const std::atomic<bool>* cancel);
+
+// Error-message codes of the display layer.
+constexpr int kDisplayListErrorCode = 21;    // listing the monitors failed
+constexpr int kDisplayTurnErrorCode = 22;    // turning a monitor failed
+constexpr int kDisplayFamilyErrorCode = 23;  // a Wayland compositor no family answers for
 
 // Whether the window starts hidden in the tray: only right after system start
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
@@ -102,6 +115,14 @@ public:
 
     // Icon layout and display refresh.
     void refreshDisplayItems();
+    // Rebuilds the display icons when the monitors (by name, in order)
+    // differ from the icons; otherwise only updates their rectangles.
+    void applyMonitorList(const DisplayMonitorList& monitors);
+    // Asks for a refresh soon; a burst of calls gives one refresh.
+    void scheduleDisplayRefresh();
+    // A display call's outcome, from any thread: shown in the panel and
+    // logged once while it fails, taken back when it works again.
+    void reportDisplayResult(int code, const DisplayCallResult& result);
     void relayoutDisplayItems(bool repaint);
     void relayoutButtonItems();
 
@@ -143,6 +164,7 @@ public:
     QList<CMyDisplayBmp*> displayBmpList;
     QTimer* comPortCheckTimer = nullptr;
     QTimer* displayRefreshTimer = nullptr;
+    QTimer* displayChangeTimer = nullptr;  // single shot: compresses change notifications
     std::mutex displayListMutex;
     std::mutex sensorListMutex;
     uint16_t moduleFunctionBits = 0;
@@ -164,4 +186,11 @@ private:
     // Set when the window starts closing down: a receive thread waiting for a
     // hung xrandr stops waiting, so quitting never waits for the tool.
     std::atomic<bool> closingDown{false};
+    // The desktop's monitors: the backend chosen at start, its change
+    // notifications, and the worker that lists them when listing blocks.
+    std::shared_ptr<DisplayBackend> displayBackend;
+    X11RandrEvents* randrEvents = nullptr;
+    AsyncMonitorLister* monitorLister = nullptr;
+    std::mutex displayReportMutex;
+    QMap<int, QString> displayFailures;  // code -> failure being shown; under displayReportMutex
 };

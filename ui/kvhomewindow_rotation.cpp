@@ -1,7 +1,7 @@
-// A sensor's settled direction turns its paired monitor through xrandr.
+// A sensor's settled direction turns its paired monitor through the display
+// backend (xrandr on X11).
 // Runs on the reporting session's receive thread.
 #include <QMetaObject>
-#include <QProcess>
 #include <QStringList>
 
 #include "ui/cmydisplaybmp.h"
@@ -9,22 +9,8 @@
 #include "ui/csensoritem.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
-
-namespace {
-
-const int kXrandrTimeoutMs = 30000;
-const int kCancelCheckMs = 20;
-
-QString RotationWord(int code) {
-    switch (code) {
-    case 1: return QStringLiteral("normal");
-    case 2: return QStringLiteral("left");
-    case 3: return QStringLiteral("inverted");
-    default: return QStringLiteral("right");
-    }
-}
-
-}  // namespace
+#include "display/display_backend.h"
+#include "display/rotation_names.h"
 
 void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     QString output;
@@ -57,31 +43,17 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
-    setScreenOrientation(RotationWord(code), output, &closingDown);
+    // The backend bounds the call; a failure is shown in the panel until a turn works again.
+    reportDisplayResult(kDisplayTurnErrorCode,
+                        displayBackend->rotate(output, RotationFromCode(code), &closingDown));
 }
 
-void setScreenOrientation(const QString& rotationWord, const QString& outputName) {
-    setScreenOrientation(rotationWord, outputName, nullptr);
+DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName) {
+    return setScreenOrientation(rotationWord, outputName, nullptr);
 }
 
-void setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                          const std::atomic<bool>* cancel) {
-    QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"),
-                 {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
-                 QIODevice::ReadWrite);
-    if (!xrandr.waitForStarted())
-        return;  // missing tool: nothing to report
-    // Wait in short slices so that closing the program need not wait for a hung tool.
-    bool finished = false;
-    for (int waited = 0; !finished && waited < kXrandrTimeoutMs; waited += kCancelCheckMs) {
-        if (cancel && cancel->load())
-            break;
-        finished = xrandr.waitForFinished(kCancelCheckMs);
-    }
-    if (!finished) {
-        // A hung tool is ended so that no stray child outlives the call.
-        xrandr.kill();
-        xrandr.waitForFinished(-1);
-    }
+DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                                       const std::atomic<bool>* cancel) {
+    return CurrentDisplayBackend()->rotate(outputName, RotationFromWord(rotationWord).value_or(DisplayRotation::Right),
+                                           cancel);
 }
