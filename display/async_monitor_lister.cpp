@@ -1,6 +1,7 @@
 #include "display/async_monitor_lister.h"
 
 #include <QMetaObject>
+#include <utility>
 
 #include "display/display_backend.h"
 
@@ -40,10 +41,9 @@ void AsyncMonitorLister::runOnWorker(std::shared_ptr<DisplayBackend> backend) {
 
 void AsyncMonitorLister::finished(const DisplayMonitorList& monitors, const DisplayCallResult& result) {
     running = false;
-    if (again) {
-        request(std::move(again));
-        again.reset();
-        return;  // the newer answer follows
-    }
+    // Asked again meanwhile: one more run follows. This answer still counts,
+    // or steady requests would never let one through.
+    if (again)
+        request(std::exchange(again, nullptr));
     emit listed(monitors, result);
 }

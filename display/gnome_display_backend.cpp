@@ -30,8 +30,11 @@ QDBusMessage Method(const char* name) {
 // Sends the call and waits for the answer, checking *cancel between slices.
 DisplayCallResult Call(const QDBusConnection& bus, const QDBusMessage& message, QDBusMessage* reply,
                        const std::atomic<bool>* cancel) {
-    if (!bus.isConnected())
-        return DisplayCallResult::Failure(QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
+    if (!bus.isConnected()) {
+        const QString detail = bus.lastError().message();
+        return DisplayCallResult::Failure(QStringLiteral("Mutter DisplayConfig unreachable: no session bus%1")
+                                              .arg(detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+    }
     QDBusPendingCall call = bus.asyncCall(message, kCallTimeoutMs);
     while (!call.isFinished()) {
         if (cancel && cancel->load())

@@ -52,11 +52,11 @@ ToolOutcome RunTool(const ToolRun& run) {
     }
     if (run.readOutput)
         outcome.output = tool.readAllStandardOutput();
-    if (tool.exitStatus() != QProcess::NormalExit) {
-        outcome.result = DisplayCallResult::Failure(QStringLiteral("%1 crashed").arg(run.program));
-    } else if (tool.exitCode() != 0) {
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        QString why = tool.exitStatus() != QProcess::NormalExit
+                          ? QStringLiteral("%1 crashed").arg(run.program)
+                          : QStringLiteral("%1 exited with status %2").arg(run.program).arg(tool.exitCode());
         const QString line = FirstLine(tool.readAllStandardError());
-        QString why = QStringLiteral("%1 exited with status %2").arg(run.program).arg(tool.exitCode());
         if (!line.isEmpty())
             why += QStringLiteral(": ") + line;
         outcome.result = DisplayCallResult::Failure(why);

@@ -281,6 +281,12 @@ void KVHomeWindow::reportDisplayResult(int code, const DisplayCallResult& result
         Qt::QueuedConnection);
 }
 
+QString KVHomeWindow::shownDisplayFailure(int code)
+{
+    std::lock_guard<std::mutex> lock(displayReportMutex);
+    return displayFailures.value(code);
+}
+
 void KVHomeWindow::setSerialPortListSource(SerialPortListSource source)
 {
     portListSource = std::move(source);

@@ -123,6 +123,8 @@ public:
     // A display call's outcome, from any thread: shown in the panel and
     // logged once while it fails, taken back when it works again.
     void reportDisplayResult(int code, const DisplayCallResult& result);
+    // The display failure shown under `code`; empty when there is none.
+    QString shownDisplayFailure(int code);
     void relayoutDisplayItems(bool repaint);
     void relayoutButtonItems();
 
