@@ -166,6 +166,9 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     connect(displayBackend.get(), &DisplayBackend::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh,
             Qt::QueuedConnection);
     displayBackend->startWatching();
+    // A listing that runs a tool answers late: ask at once rather than at the first tick.
+    if (!displayBackend->listsInstantly())
+        scheduleDisplayRefresh();
 
     comPortCheckTimer = new QTimer(this);
     connect(comPortCheckTimer, &QTimer::timeout, this, &KVHomeWindow::comPortCheck);

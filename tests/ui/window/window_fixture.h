@@ -1,6 +1,6 @@
 // A home window in a private working directory (its settings file lives
-// there), with both polling timers stopped so that only the test changes
-// the icon lists.
+// there), with both polling timers stopped and monitor change events cut
+// off, so that only the test changes the icon lists.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +30,8 @@ protected:
             window = std::make_unique<KVHomeWindow>();
             window->comPortCheckTimer->stop();
             window->displayRefreshTimer->stop();
+            // Nor may RandR events (outputs other tests switch) rebuild the icons.
+            QObject::disconnect(window->displayChangeTimer, nullptr, window.get(), nullptr);
             pgHomeWindow = window.get();
         }
         return *window;
