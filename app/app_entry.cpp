@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <cstdio>
 #include <optional>
+#include <cstring>
 
+#include "app/system_check.h"
 #include "app/termination_signals.h"
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
@@ -95,6 +97,11 @@ int RunKvZelmo(int argc, char** argv)
         return 2;
     }
 
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0)
+            return RunSystemCheck(argc, argv);
+    }
+
     UseXcbOnWayland();
     // Qt aborts when it cannot reach the X server; say why and leave instead.
     QString why;
@@ -129,8 +136,7 @@ int RunKvZelmo(int argc, char** argv)
 
     pgHomeWindow = new KVHomeWindow(nullptr);
     ApplyHomeWindowStyle(pgHomeWindow);
-    if (!family.recognised)
-        pgHomeWindow->addErrorMsg(kDisplayFamilyErrorCode, UnknownCompositorMessage(SessionEnvironment::Get()));
+
     if (!pgHomeWindow->IsHiddenAtStart())
         pgHomeWindow->show();
 

@@ -29,6 +29,9 @@ public:
     virtual DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                                      const std::atomic<bool>* cancel = nullptr) = 0;
 
+    // The command-line tool the family needs ("" when none).
+    virtual QString toolName() const { return QString(); }
+
     // True when listing is a quick local call that the GUI thread may make
     // (XRandR); otherwise the panel lists on a worker thread.
     virtual bool listsInstantly() const { return false; }

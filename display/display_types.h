@@ -21,11 +21,22 @@ using DisplayMonitorList = QVector<DisplayMonitor>;
 // Success, or why not: the tool's exit status and first error line, a
 // missing tool, a time-out, an unanswered D-Bus call.
 struct DisplayCallResult {
+    enum class Kind { Done, ToolMissing, ToolFailed, TimedOut, Cancelled, CallFailed };
     bool ok = true;
-    QString failure;  // one line for the panel and the log; empty when ok
+    QString failure;  // one line for the log; empty when ok
+    Kind kind = Kind::Done;
+    QString tool;            // the tool that ran (xrandr, wlr-randr, kscreen-doctor); empty for D-Bus
+    int exitStatus = 0;      // ToolFailed: exit code, -1 when it crashed
+    QString firstErrorLine;  // ToolFailed: first non-empty line of its standard error
 
     static DisplayCallResult Success() { return {}; }
-    static DisplayCallResult Failure(const QString& why) { return {false, why}; }
+    static DisplayCallResult Failure(const QString& why, Kind kind = Kind::CallFailed) {
+        DisplayCallResult r;
+        r.ok = false;
+        r.failure = why;
+        r.kind = kind;
+        return r;
+    }
 };
 
 Q_DECLARE_METATYPE(DisplayMonitorList)

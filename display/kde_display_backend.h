@@ -19,6 +19,7 @@ public:
     explicit KdeDisplayBackend(const QProcessEnvironment& environment, QObject* parent = nullptr);
 
     QString family() const override { return QStringLiteral("kde"); }
+    QString toolName() const override { return QStringLiteral("kscreen-doctor"); }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                              const std::atomic<bool>* cancel) override;

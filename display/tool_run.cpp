@@ -12,7 +12,7 @@ QString FirstLine(const QByteArray& text) {
     for (const QByteArray& line : text.split('\n')) {
         const QByteArray trimmed = line.trimmed();
         if (!trimmed.isEmpty())
-            return QString::fromLocal8Bit(trimmed);
+            return QString::fromLocal8Bit(trimmed).simplified();
     }
     return QString();
 }
@@ -21,6 +21,7 @@ QString FirstLine(const QByteArray& text) {
 
 ToolOutcome RunTool(const ToolRun& run) {
     ToolOutcome outcome;
+    outcome.result.tool = run.program;
     QProcess tool;
     tool.setProcessEnvironment(run.environment.isEmpty() ? SessionEnvironment::Get() : run.environment);
     if (!run.readOutput)
@@ -28,7 +29,9 @@ ToolOutcome RunTool(const ToolRun& run) {
     tool.start(run.program, run.arguments, QIODevice::ReadWrite);
     if (!tool.waitForStarted()) {
         tool.waitForFinished(100);  // lets a failed start settle before the object goes
-        outcome.result = DisplayCallResult::Failure(QStringLiteral("%1 not found").arg(run.program));
+        outcome.result = DisplayCallResult::Failure(QStringLiteral("%1 not found").arg(run.program),
+                                                    DisplayCallResult::Kind::ToolMissing);
+        outcome.result.tool = run.program;
         return outcome;
     }
     tool.closeWriteChannel();
@@ -47,7 +50,9 @@ ToolOutcome RunTool(const ToolRun& run) {
         tool.waitForFinished(-1);
         outcome.result = DisplayCallResult::Failure(
             cancelled ? QStringLiteral("%1 was stopped").arg(run.program)
-                      : QStringLiteral("%1 did not finish within %2 s").arg(run.program).arg(run.timeoutMs / 1000));
+                      : QStringLiteral("%1 did not finish within %2 s").arg(run.program).arg(run.timeoutMs / 1000),
+            cancelled ? DisplayCallResult::Kind::Cancelled : DisplayCallResult::Kind::TimedOut);
+        outcome.result.tool = run.program;
         return outcome;
     }
     if (run.readOutput)
@@ -59,7 +64,10 @@ ToolOutcome RunTool(const ToolRun& run) {
         const QString line = FirstLine(tool.readAllStandardError());
         if (!line.isEmpty())
             why += QStringLiteral(": ") + line;
-        outcome.result = DisplayCallResult::Failure(why);
+        outcome.result = DisplayCallResult::Failure(why, DisplayCallResult::Kind::ToolFailed);
+        outcome.result.exitStatus = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        outcome.result.firstErrorLine = line;
+        outcome.result.tool = run.program;
     }
     return outcome;
 }

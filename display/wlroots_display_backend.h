@@ -16,6 +16,7 @@ public:
         : DisplayBackend(parent), environment(environment) {}
 
     QString family() const override { return QStringLiteral("wlroots"); }
+    QString toolName() const override { return QStringLiteral("wlr-randr"); }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                              const std::atomic<bool>* cancel) override;

@@ -15,6 +15,7 @@ public:
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                              const std::atomic<bool>* cancel) override;
     bool listsInstantly() const override { return true; }
+    QString toolName() const override { return QStringLiteral("xrandr"); }
 
     // The active monitors of the default X display in the server's order;
     // empty when no display can be opened. Opens and closes its own connection.

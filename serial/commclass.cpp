@@ -72,12 +72,25 @@ int CommClass::Open(const std::string& name, int baud)
         fd = moved;
     }
     if (fd < 0) {
+        RecordFailure(SerialFailure::Step::Open, errno);
         descriptor.store(-1);
         return -1;
     }
 
-    set_speed(fd, baud);
-    set_Parity(fd, 8, 'n', 1, 0);
+    // A line that refuses raw 9600 8N1 (not a terminal, say) cannot carry
+    // the protocol: refuse the port and say why instead of asking a device
+    // that can never answer.
+    if (set_speed(fd, baud) != 0 || set_Parity(fd, 8, 'n', 1, 0) != 0) {
+        RecordFailure(SerialFailure::Step::LineSetup, errno);
+        close(fd);
+        descriptor.store(-1);
+        return -1;
+    }
+    {
+        // Opened at last: an earlier failed attempt is history.
+        std::lock_guard<std::mutex> lock(nameMutex);
+        failure = SerialFailure();
+    }
 
     ownedFd.store(fd);
     descriptor.store(fd);
@@ -159,6 +172,22 @@ std::string CommClass::GetPortName() const
     return portName;
 }
 
+SerialFailure CommClass::LastFailure() const
+{
+    std::lock_guard<std::mutex> lock(nameMutex);
+    return failure;
+}
+
+void CommClass::RecordFailure(SerialFailure::Step step, int error)
+{
+    std::lock_guard<std::mutex> lock(nameMutex);
+    // A failed open may be retried, so a newer open failure replaces the
+    // older one; once running, the first failure is what ended the session.
+    if (!failure.failed() || failure.step == SerialFailure::Step::Open ||
+        failure.step == SerialFailure::Step::LineSetup)
+        failure = SerialFailure{step, step == SerialFailure::Step::NoAnswer ? 0 : error};
+}
+
 int64_t CommClass::GetCurrentTime_us()
 {
     timespec ts{};
@@ -230,6 +259,7 @@ void CommClass::ControlThread(CommClass* session)
         } else if (elapsed <= kGiveUpMs) {
             session->GetDeviceInfoRequest();
         } else {
+            session->RecordFailure(SerialFailure::Step::NoAnswer, 0);
             session->RequestStop();
             break;
         }
@@ -255,6 +285,7 @@ void CommClass::SendThread(CommClass* session)
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
+            session->RecordFailure(SerialFailure::Step::Write, errno);
             break;
         }
         if (fds[1].revents != 0)
@@ -267,7 +298,10 @@ void CommClass::SendThread(CommClass* session)
         if (written < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;
-            break;  // the device is gone: this session sends nothing more
+            // The device is gone: this session sends nothing more.
+            if (session->stopFlag.load() == 0)
+                session->RecordFailure(SerialFailure::Step::Write, errno);
+            break;
         }
         item.writtenOffset += written;
         if (item.writtenOffset >= item.length)
@@ -300,6 +334,7 @@ void CommClass::RecvThread(CommClass* session)
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
+            session->RecordFailure(SerialFailure::Step::Read, errno);
             break;
         }
         if (fds[1].revents != 0)
@@ -310,14 +345,21 @@ void CommClass::RecvThread(CommClass* session)
         if ((fds[0].revents & POLLIN) != 0) {
             count = serial_read(fd, buffer, kReadBufferSize);
             if (count < 0) {
-                if (errno != EAGAIN && errno != EINTR)
-                    break;  // read error: the adapter is gone
+                if (errno != EAGAIN && errno != EINTR) {
+                    // Read error: the adapter is gone.
+                    if (session->stopFlag.load() == 0)
+                        session->RecordFailure(SerialFailure::Step::Read, errno);
+                    break;
+                }
                 count = 0;
             }
         }
         // Without this the thread would spin on a device that keeps reporting a hang-up.
-        if (count == 0 && hungUp)
+        if (count == 0 && hungUp) {
+            if (session->stopFlag.load() == 0)
+                session->RecordFailure(SerialFailure::Step::Read, EIO);
             break;
+        }
 
         p->data = buffer;
         p->dataLength = count;

@@ -16,6 +16,7 @@
 
 #include "protocol/parser.h"
 #include "serial/sensor_event_sink.h"
+#include "serial/serial_failure.h"
 
 // One queued packet: the sync byte followed by the packet.
 struct CachedToBeSendDataItem {
@@ -36,7 +37,9 @@ public:
     CommClass& operator=(const CommClass&) = delete;
 
     // 1 when the session runs (also when it already did), -1 when the device
-    // could not be opened or the session was already stopped.
+    // could not be opened or set up, or the session was already stopped.
+    // After a failed open or set-up (LastFailure says which) the session may
+    // be opened again.
     int Open(const std::string& portName, int baud);
     // Asks the threads to stop and returns at once. A stopped session never runs again.
     void Close();
@@ -57,6 +60,10 @@ public:
     // Device class of the last accepted reply (it does not travel through the sink).
     uint8_t GetDeviceClass() const { return deviceClass.load(); }
     std::string GetPortName() const;
+    // The first failure that refused or ended the session: a failed open or
+    // line set-up, a read or write error, or no identity within 20 s. A stop
+    // asked for by Close is no failure. Step None while nothing failed.
+    SerialFailure LastFailure() const;
 
     // Wall clock (CLOCK_REALTIME) in milliseconds since the epoch.
     static int64_t GetCurrentTime_us();
@@ -89,6 +96,7 @@ private:
     bool PauseUnlessStopped(int ms) const;
     void ThreadEnded();
     void ReleaseDevice();
+    void RecordFailure(SerialFailure::Step step, int error);
 
     std::deque<ItemPtr> sendQueue;
     std::condition_variable queueNotEmpty;
@@ -104,6 +112,7 @@ private:
 
     mutable std::mutex nameMutex;
     std::string portName;
+    SerialFailure failure;  // guarded by nameMutex
 
     ItemPtr currentItem;  // touched by the send thread only
     std::unique_ptr<DataComingProcess_Param, ParserDeleter> parser;

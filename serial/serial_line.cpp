@@ -1,8 +1,8 @@
 #include "serial/serial_line.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,30 +29,25 @@ int set_speed(int fd, int speed)
         tcflush(fd, TCIOFLUSH);
         cfsetispeed(&options, spd_arr[i]);
         cfsetospeed(&options, spd_arr[i]);
-        if (tcsetattr(fd, TCSANOW, &options) != 0) {
-            std::fputs("tcsetattr failed", stdout);
-            return 1;
-        }
+        if (tcsetattr(fd, TCSANOW, &options) != 0)
+            return 1;  // errno says why
         tcflush(fd, TCIOFLUSH);
     }
-    std::puts("set_speed");
     return 0;
 }
 
 int set_Parity(int fd, int databits, int parity, int stopbits, int flowCtrl)
 {
     termios options{};
-    if (tcgetattr(fd, &options) != 0) {
-        std::perror("SetupSerial 1");
+    if (tcgetattr(fd, &options) != 0)
         return -1;
-    }
 
     tcflag_t size = 0;
     switch (databits) {
     case 7: size = CS7; break;
     case 8: size = CS8; break;
     default:
-        std::fputs("Unsupported data size\n", stderr);
+        errno = EINVAL;  // unsupported data size
         return -1;
     }
 
@@ -79,7 +74,7 @@ int set_Parity(int fd, int databits, int parity, int stopbits, int flowCtrl)
         options.c_cflag &= ~(PARENB | CSTOPB);
         break;
     default:
-        std::fputs("Unsupported parity\n", stderr);
+        errno = EINVAL;  // unsupported parity
         return -1;
     }
 
@@ -87,12 +82,11 @@ int set_Parity(int fd, int databits, int parity, int stopbits, int flowCtrl)
     case 1: options.c_cflag &= ~CSTOPB; break;
     case 2: options.c_cflag |= CSTOPB; break;
     default:
-        std::fputs("Unsupported stop bits\n", stderr);
+        errno = EINVAL;  // unsupported stop bits
         return -1;
     }
 
     if (flowCtrl != 0) {
-        std::fputs("Set rts/cts", stdout);
         options.c_cflag |= CRTSCTS;
     } else {
         // A flag left by an earlier user of the adapter would stall every write.
@@ -102,29 +96,22 @@ int set_Parity(int fd, int databits, int parity, int stopbits, int flowCtrl)
     tcflush(fd, TCIFLUSH);
     options.c_cc[VTIME] = kReadTimeoutDeciseconds;
     options.c_cc[VMIN] = 0;
-    if (tcsetattr(fd, TCSANOW, &options) != 0) {
-        std::fputs("SetupSerial failed", stdout);
+    if (tcsetattr(fd, TCSANOW, &options) != 0)
         return -1;
-    }
-    std::puts("set_Parity");
     return 0;
 }
 
 int serial_set_line_input(int fd)
 {
     termios options{};
-    if (tcgetattr(fd, &options) != 0) {
-        std::perror("SetupSerial 1");
+    if (tcgetattr(fd, &options) != 0)
         return -1;
-    }
     options.c_lflag |= ICANON;
     tcflush(fd, TCIFLUSH);
     options.c_cc[VTIME] = kReadTimeoutDeciseconds;
     options.c_cc[VMIN] = 0;
-    if (tcsetattr(fd, TCSANOW, &options) != 0) {
-        std::perror("SetupSerial 3");
+    if (tcsetattr(fd, TCSANOW, &options) != 0)
         return -1;
-    }
     return 0;
 }
 
@@ -136,10 +123,8 @@ int serial_read(int fd, uint8_t* buf, int size)
         return -1;
     }
     const ssize_t n = read(fd, buf, static_cast<size_t>(size - 1));
-    if (n < 0) {
-        std::perror("oh, read serial failed!");
+    if (n < 0)
         return -1;
-    }
     buf[n] = 0;
     return static_cast<int>(n);
 }
@@ -151,6 +136,15 @@ int serial_write(int fd, const uint8_t* data, int length)
         return -1;
     }
     return static_cast<int>(write(fd, data, static_cast<size_t>(length)));
+}
+
+int serial_try_open(const char* path)
+{
+    const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
 }
 
 void sleep_us(int us)

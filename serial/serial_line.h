@@ -1,6 +1,8 @@
 // Line set-up and byte moving for a sensor's serial device: raw mode, 9600 8N1,
-// reads that wait at most 15 s for the first byte. Failures are printed and
-// returned as results; nothing here throws or keeps state.
+// reads that wait at most 15 s for the first byte. Nothing here prints:
+// failures are returned as results with errno set (EINVAL for a setting the
+// table does not know), for the caller to report with the port's name.
+// Nothing here throws or keeps state.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,10 @@ int serial_read(int fd, uint8_t* buf, int size);
 
 // One write call; its result is passed on unchanged, partial writes included.
 int serial_write(int fd, const uint8_t* data, int length);
+
+// Opens the device as a port session would and closes it again at once, to
+// test access. Result 0, or the errno of the failed open.
+int serial_try_open(const char* path);
 
 // One nanosleep; an interrupted sleep is not resumed.
 void sleep_us(int us);

@@ -25,6 +25,7 @@
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/error_messages.h"
 #include "ui/maker_service.h"
 #include "util/cutil.h"
 
@@ -150,9 +151,14 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     monitorLister = new AsyncMonitorLister(this);
     connect(monitorLister, &AsyncMonitorLister::listed, this,
             [this](const DisplayMonitorList& monitors, const DisplayCallResult& result) {
-                reportDisplayResult(kDisplayListErrorCode, result);
-                if (result.ok)  // a failed listing keeps the icons; the next answer heals it
-                    applyMonitorList(monitors);
+                if (!result.ok) {
+                    // The icons stay; the next answer that works takes the message back.
+                    if (result.kind != DisplayCallResult::Kind::Cancelled)
+                        addErrorMsg(kDisplayListFailedCode, ErrorMessageText(kDisplayListFailedCode).arg(result.failure));
+                    return;
+                }
+                removeErrorMsg(kDisplayListFailedCode);
+                applyMonitorList(monitors);
             });
     displayRefreshTimer = new QTimer(this);
     connect(displayRefreshTimer, &QTimer::timeout, this, &KVHomeWindow::refreshDisplayItems);
@@ -192,8 +198,13 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 
     hintLabel = MakeSmallLabel(this, QStringLiteral("拖动Zelmo图标到显示器图标上以调整对应关系"),
                                "color:#234e79;", 50, window_height - 30);
-    noSensorLabel = MakeSmallLabel(this, QStringLiteral("尚未发现Zelmo传感器"), "color:#ff0000;", 5,
-                                   TitleHeight + 5);
+    // The red notice under the title band shows every current message,
+    // "no sensor found" among them while there is none.
+    noSensorLabel = MakeSmallLabel(this, QString(), "color:#ff0000;", 5, TitleHeight + 5);
+    SetSettingsWriteObserver(
+        [this](bool written, const SettingsWrite& write) { settingsWriteFinished(written, write); });
+    addErrorMsg(kNoSensorFoundCode, ErrorMessageText(kNoSensorFoundCode));
+    checkSurroundings();
 
     QCoreApplication::setApplicationName(QStringLiteral("KVZelmo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
@@ -213,6 +224,7 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 KVHomeWindow::~KVHomeWindow()
 {
     closingDown = true;
+    SetSettingsWriteObserver(nullptr);
     DeleteAndClear(monitorLister);  // ends a running listing tool at once
     DeleteAndClear(randrEvents);
     DeleteAndClear(displayChangeTimer);
@@ -258,36 +270,12 @@ KVHomeWindow::~KVHomeWindow()
     DeleteAndClear(ui);
 }
 
-void KVHomeWindow::reportDisplayResult(int code, const DisplayCallResult& result)
+QString KVHomeWindow::shownErrorMessage(int code) const
 {
-    {
-        std::lock_guard<std::mutex> lock(displayReportMutex);
-        if (result.ok) {
-            if (!displayFailures.remove(code))
-                return;
-        } else {
-            if (displayFailures.value(code) == result.failure)
-                return;  // already shown and logged
-            displayFailures.insert(code, result.failure);
-            std::fprintf(stderr, "kvzelmo: %s\n", qPrintable(result.failure));
-        }
-    }
-    // The panel belongs to the GUI thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this, code, result] {
-            if (result.ok)
-                removeErrorMsg(code);
-            else
-                addErrorMsg(code, result.failure);
-        },
-        Qt::QueuedConnection);
-}
-
-QString KVHomeWindow::shownDisplayFailure(int code)
-{
-    std::lock_guard<std::mutex> lock(displayReportMutex);
-    return displayFailures.value(code);
+    for (const ErrorMessageList::Entry& entry : errorList.entries())
+        if (entry.code == code)
+            return entry.text;
+    return QString();
 }
 
 void KVHomeWindow::setSerialPortListSource(SerialPortListSource source)

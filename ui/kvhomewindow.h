@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -17,6 +18,9 @@
 #include "display/display_types.h"
 #include "serial/reg_device_param.h"
 #include "serial/sensor_event_sink.h"
+#include "ui/error_message_list.h"
+#include "ui/rotation_outcome.h"
+#include "util/settings_store.h"
 
 class AsyncMonitorLister;
 class DisplayBackend;
@@ -59,18 +63,16 @@ struct SerialPortEntry {
 using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
 QList<SerialPortEntry> SystemSerialPorts();
 
+// Whether the port scan takes the port for a sensor's USB serial adapter.
+bool IsSensorAdapter(const SerialPortEntry& port);
+
 // Turns the output to "normal", "left", "inverted" or "right" through the
 // current display backend (on X11: `xrandr --output <outputName> --rotate
-// <rotationWord>`) and waits for it, bounded in time.
-DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName);
+// <rotationWord>`, at most 30 s) and waits for it; says how it went.
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName);
 // The same, but gives up waiting (and ends the tool) as soon as *cancel turns true.
-DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                                       const std::atomic<bool>* cancel);
-
-// Error-message codes of the display layer.
-constexpr int kDisplayListErrorCode = 21;    // listing the monitors failed
-constexpr int kDisplayTurnErrorCode = 22;    // turning a monitor failed
-constexpr int kDisplayFamilyErrorCode = 23;  // a Wayland compositor no family answers for
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                                     const std::atomic<bool>* cancel);
 
 // Whether the window starts hidden in the tray: only right after system start
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
@@ -109,6 +111,10 @@ public:
     QString getSensorMappedDisplayNameUIDString(const QString& sensorId);
     bool setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid);
     void getSavedSensorDisplayListMap(QMap<QString, QString>& map);
+    // Messages shown in red under the title band, newest first, and logged
+    // to standard error once when they appear and once when they go. Any
+    // thread may call these; off the GUI thread they take effect there
+    // later, and removeErrorMsg then answers false.
     void addErrorMsg(int code, QString text);
     bool removeErrorMsg(int code);
     void clearErrorMsg();
@@ -120,11 +126,8 @@ public:
     void applyMonitorList(const DisplayMonitorList& monitors);
     // Asks for a refresh soon; a burst of calls gives one refresh.
     void scheduleDisplayRefresh();
-    // A display call's outcome, from any thread: shown in the panel and
-    // logged once while it fails, taken back when it works again.
-    void reportDisplayResult(int code, const DisplayCallResult& result);
-    // The display failure shown under `code`; empty when there is none.
-    QString shownDisplayFailure(int code);
+    // The message shown under `code`; empty when there is none (GUI thread).
+    QString shownErrorMessage(int code) const;
     void relayoutDisplayItems(bool repaint);
     void relayoutButtonItems();
 
@@ -146,6 +149,12 @@ public:
     void setSerialPortListSource(SerialPortListSource source);
     // Whether construction decided to keep the window hidden at start.
     bool IsHiddenAtStart() const { return hiddenAtStart; }
+
+    // Tells the user how a rotation went (any thread): a missing or failing
+    // xrandr raises its message, a run that worked clears them.
+    void reportRotationOutcome(const RotationOutcome& outcome);
+    // The messages up now, newest first (GUI thread).
+    const ErrorMessageList& errorMessages() const { return errorList; }
 
 signals:
     void createSensorDeviceNotifySignal(RegDeviceParam* rdp);
@@ -179,7 +188,7 @@ public:
     QPushButton* minButton = nullptr;
     QPushButton* closeButton = nullptr;
     QLabel* hintLabel = nullptr;
-    QLabel* noSensorLabel = nullptr;
+    QLabel* noSensorLabel = nullptr;  // the red message lines, "no sensor found" among them
 
 private:
     Ui_KVHomeWindow* ui = nullptr;
@@ -193,6 +202,15 @@ private:
     std::shared_ptr<DisplayBackend> displayBackend;
     X11RandrEvents* randrEvents = nullptr;
     AsyncMonitorLister* monitorLister = nullptr;
-    std::mutex displayReportMutex;
-    QMap<int, QString> displayFailures;  // code -> failure being shown; under displayReportMutex
+
+    // Messages (kvhomewindow_errors.cpp, kvhomewindow_port_messages.cpp).
+    void showErrorMessages();
+    QRect errorMessageArea(int lineHeight) const;
+    void checkSurroundings();
+    void reportDesktopRotationOutcome(const RotationOutcome& outcome);
+    void settingsWriteFinished(bool written, const SettingsWrite& write);
+    void retryFailedSettingsWrites();
+    void updatePortMessages(const QList<SerialPortEntry>& ports);
+    ErrorMessageList errorList;
+    QList<SettingsWrite> failedSettingsWrites;  // values the file did not take yet
 };

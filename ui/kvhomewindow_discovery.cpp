@@ -115,14 +115,14 @@ private:
     std::vector<Reaper> reapers;
 };
 
+}  // namespace
+
 bool IsSensorAdapter(const SerialPortEntry& port) {
     if (!port.systemLocation.toLower().startsWith(QStringLiteral("/dev/ttyusb")))
         return false;
     const QString maker = port.manufacturer.toLower();
     return maker.contains(QStringLiteral("1a86")) || maker.contains(QStringLiteral("prolific"));
 }
-
-}  // namespace
 
 void KVHomeWindow::comPortCheck() {
     // Helpers are made here, on the GUI thread, before any session exists.
@@ -182,8 +182,14 @@ void KVHomeWindow::comPortCheck() {
         if (!IsSensorAdapter(port))
             continue;
         std::lock_guard<std::mutex> lock(commPortMapMutex);
-        if (commPortMap.contains(port.systemLocation))
+        if (CommClass* known = commPortMap.value(port.systemLocation)) {
+            // A port that refused to open is tried again on every scan, so
+            // that it works, and its message goes, once the cause is gone.
+            if (known->LastFailure().step == SerialFailure::Step::Open ||
+                known->LastFailure().step == SerialFailure::Step::LineSetup)
+                known->Open(port.systemLocation.toStdString(), 9600);
             continue;
+        }
         auto* session = new CommClass(this);
         commPortMap.insert(port.systemLocation, session);
         session->Open(port.systemLocation.toStdString(), 9600);
@@ -196,6 +202,7 @@ void KVHomeWindow::comPortCheck() {
         }
         relayoutDisplayItems(true);
     }
+    updatePortMessages(ports);
 }
 
 void KVHomeWindow::reg_Device_Info_Call_Back(int reserved, unsigned int instanceNumber, long long deviceId,

@@ -65,6 +65,9 @@ void KVHomeWindow::relayoutDisplayItems(bool repaint)
         sensor->show();
     }
 
+    // The message lines make room for waiting sensor icons and stop above the displays.
+    showErrorMessages();
+
     if (repaint)
         update();
 }
@@ -85,6 +88,7 @@ bool SameMonitors(const DisplayMonitorList& monitors, const QList<CMyDisplayBmp*
 
 void KVHomeWindow::refreshDisplayItems()
 {
+    checkSurroundings();
     if (displayBackend->listsInstantly()) {
         DisplayMonitorList monitors;
         displayBackend->listMonitors(&monitors);

@@ -5,12 +5,12 @@
 
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
+#include "util/settings_store.h"
 
 namespace {
-
-const int kConfigWriteError = 13;
 
 QString MapKey(const QString& sensorId) { return QStringLiteral("sensorMap_") + sensorId; }
 
@@ -30,10 +30,10 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
     QMap<QString, QString> saved;
     getSavedSensorDisplayListMap(saved);
 
+    // The settings-file message (code 13) stays while any write still waits
+    // for the file; the write observer clears it once the file took them all.
     if (sensorBmpList.isEmpty()) {
-        removeErrorMsg(kConfigWriteError);
-        if (noSensorLabel)
-            noSensorLabel->show();
+        addErrorMsg(kNoSensorFoundCode, ErrorMessageText(kNoSensorFoundCode));
         return;
     }
 
@@ -75,12 +75,9 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
     }
 
     if (storeFailed)
-        addErrorMsg(kConfigWriteError, QStringLiteral("配置文件无法写入错误!"));
-    else
-        removeErrorMsg(kConfigWriteError);
+        addErrorMsg(kConfigWriteErrorCode, ErrorMessageText(kConfigWriteErrorCode));
 
-    if (noSensorLabel)
-        noSensorLabel->hide();
+    removeErrorMsg(kNoSensorFoundCode);
 }
 
 QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorId) {
@@ -91,14 +88,8 @@ QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorI
 bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
     QSettings settings(kConfigFileName, QSettings::IniFormat);
     settings.setValue(MapKey(sensorId), displayUid);
-    return true;
+    return FinishSettingsWrite(settings, {MapKey(sensorId)});
 }
 
 void KVHomeWindow::getSavedSensorDisplayListMap(QMap<QString, QString>&) {}
 
-// Error-message hooks: this program shows no error list.
-void KVHomeWindow::addErrorMsg(int, QString) {}
-
-bool KVHomeWindow::removeErrorMsg(int) { return false; }
-
-void KVHomeWindow::clearErrorMsg() {}

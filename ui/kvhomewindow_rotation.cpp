@@ -44,16 +44,32 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     if (gDisableAllSensor)
         return;
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
-    reportDisplayResult(kDisplayTurnErrorCode,
-                        displayBackend->rotate(output, RotationFromCode(code), &closingDown));
+    reportRotationOutcome(ToRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown)));
 }
 
-DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName) {
+RotationOutcome ToRotationOutcome(const DisplayCallResult& result) {
+    RotationOutcome outcome;
+    outcome.tool = result.tool;
+    switch (result.kind) {
+    case DisplayCallResult::Kind::Done: outcome.result = RotationOutcome::Result::Done; break;
+    case DisplayCallResult::Kind::ToolMissing: outcome.result = RotationOutcome::Result::ToolMissing; break;
+    case DisplayCallResult::Kind::ToolFailed: outcome.result = RotationOutcome::Result::ToolFailed; break;
+    case DisplayCallResult::Kind::TimedOut: outcome.result = RotationOutcome::Result::TimedOut; break;
+    case DisplayCallResult::Kind::Cancelled: outcome.result = RotationOutcome::Result::Cancelled; break;
+    case DisplayCallResult::Kind::CallFailed: outcome.result = RotationOutcome::Result::CallFailed; break;
+    }
+    outcome.exitStatus = result.exitStatus;
+    outcome.firstErrorLine = result.firstErrorLine;
+    outcome.detail = result.failure;
+    return outcome;
+}
+
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {
     return setScreenOrientation(rotationWord, outputName, nullptr);
 }
 
-DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                                       const std::atomic<bool>* cancel) {
-    return CurrentDisplayBackend()->rotate(outputName, RotationFromWord(rotationWord).value_or(DisplayRotation::Right),
-                                           cancel);
+RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
+                                     const std::atomic<bool>* cancel) {
+    return ToRotationOutcome(CurrentDisplayBackend()->rotate(
+        outputName, RotationFromWord(rotationWord).value_or(DisplayRotation::Right), cancel));
 }

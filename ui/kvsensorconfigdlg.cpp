@@ -11,6 +11,7 @@
 #include "ui/kvhomewindow.h"
 #include "ui/ui_kvsensorconfigdlg.h"
 #include "util/cutil.h"
+#include "util/settings_store.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ bool KVSensorConfigDlg::SaveParam()
     QSettings settings(QString::fromUtf8(kConfigFileName), QSettings::IniFormat);
     settings.setValue(idString + "_pasteOnSideType", pasteOnSideType);
     settings.setValue(idString + "_pasteOrientationType", pasteOrientationType);
+    const bool written =
+        FinishSettingsWrite(settings, {idString + "_pasteOnSideType", idString + "_pasteOrientationType"});
 
     // Read back through a second settings object (it sees the writes above),
     // outside the lock so a receive thread never waits on file access.
@@ -81,7 +84,7 @@ bool KVSensorConfigDlg::SaveParam()
     }
     // The next report turns the display again with the new mounting.
     sensor->lastDirection = 0;
-    return true;
+    return written;
 }
 
 void KVSensorConfigDlg::RefrshOrientationUI()

@@ -8,6 +8,7 @@
 
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
+#include "util/settings_store.h"
 
 // The dialog's form, in the shape of a designer form.
 struct Ui_KVSettingDlg {
@@ -80,7 +81,7 @@ bool KVSettingDlg::saveParam()
     settings.setValue("autoHiddenAfterAutoRun", autoHiddenBox->isChecked());
     settings.setValue("autoRun", autoRunBox->isChecked());
     gDisableAllSensor = disableAllBox->isChecked();
-    return true;
+    return FinishSettingsWrite(settings, {"disableAllSensor", "autoHiddenAfterAutoRun", "autoRun"});
 }
 
 void KVSettingDlg::disableAllSensorCheckBoxClicked()

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "display/display_types.h"
@@ -53,6 +54,8 @@ public:
     // One display icon per listed monitor, appended to `displays`.
     static void CreateDisplayIcons(QWidget* parent, const DisplayMonitorList& monitors,
                                    QList<CMyDisplayBmp*>& displays);
+    // The names of those monitors (the names pairing and xrandr use), in order.
+    static QStringList GetDisplayNames();
     static bool IsInternetBarMode();
     static int GetMonitorIndexForInternetBarMode();
 };

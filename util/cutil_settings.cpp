@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QVariant>
 
+#include "util/settings_store.h"
+
 const char* const kConfigFileName = "kvZelmoConfig.ini";
 
 namespace {
@@ -41,7 +43,9 @@ bool CUtil::GetSensorDisableStatus(const QString& idString) {
 
 void CUtil::SetSensorDisableStatus(const QString& idString, bool disabled) {
     QSettings settings(QString::fromLatin1(kConfigFileName), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("sensorID_") + idString, disabled);
+    const QString key = QStringLiteral("sensorID_") + idString;
+    settings.setValue(key, disabled);
+    FinishSettingsWrite(settings, {key});
 }
 
 bool CUtil::IsDisableAllSensor() { return ReadBool(QStringLiteral("disableAllSensor"), false); }

@@ -40,6 +40,8 @@ TEST(CommClassTimingSlow, SilentDeviceIsAskedEveryFiveSecondsUntilTheSessionGive
     for (size_t i = 1; i < requestTimes.size(); ++i)
         EXPECT_NEAR(requestTimes[i] - requestTimes[i - 1], 5.0, 0.5) << "request " << i;
     EXPECT_TRUE(unanswered.IsStopped());
+    EXPECT_EQ(unanswered.LastFailure().step, SerialFailure::Step::NoAnswer);
+    EXPECT_FALSE(answered.LastFailure().failed());
     EXPECT_GT(stoppedAt, 19.9);
     EXPECT_LT(stoppedAt, 21.0);
     // All three threads end and the device is let go.

@@ -1,6 +1,8 @@
 // Port sessions on real pseudo-terminals, against the simulated sensor or a
 // bare pty master where the exact bytes or the closing of the line matter.
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
@@ -95,6 +97,68 @@ TEST(CommClassOpen, ResultsForMissingRunningAndStoppedSessions)
     EXPECT_TRUE(WaitUntil([&] { return session.RunningThreadsForTest() == 0; }, 1s));
     EXPECT_EQ(session.Open(peer.SlavePath(), 9600), -1);  // a stopped session stays stopped
     EXPECT_EQ(session.RunningThreadsForTest(), 0);
+}
+
+// What refused or ended a session comes back as a step and errno, for the
+// owner to name the port and the remedy; the serial layer prints nothing.
+TEST(CommClassFailure, OpenAndLineSetUpFailuresCarryTheirReason)
+{
+    // A pty whose slave was never unlocked refuses every open, root's too.
+    const int lockedMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(lockedMaster, 0);
+    const std::string lockedSlave = ptsname(lockedMaster);
+    char regularFile[] = "/tmp/kvzelmo-not-a-tty-XXXXXX";
+    const int fileFd = mkstemp(regularFile);
+    ASSERT_GE(fileFd, 0);
+    close(fileFd);
+
+    struct Case {
+        std::string path;
+        SerialFailure::Step step;
+        int error;
+    };
+    const Case cases[] = {
+        {"/dev/does-not-exist-kvzelmo", SerialFailure::Step::Open, ENOENT},
+        {lockedSlave, SerialFailure::Step::Open, EIO},
+        {regularFile, SerialFailure::Step::LineSetup, ENOTTY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        CommClass session;
+        EXPECT_EQ(session.Open(c.path, 9600), -1);
+        EXPECT_EQ(session.RunningThreadsForTest(), 0);
+        EXPECT_EQ(session.LastFailure().step, c.step);
+        EXPECT_EQ(session.LastFailure().error, c.error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    close(lockedMaster);
+    unlink(regularFile);
+}
+
+TEST(CommClassFailure, FailedOpenMayBeRetriedAndUnplugIsAnIoFailure)
+{
+    PtyPeer peer;
+    CommClass session;
+    ASSERT_EQ(session.Open("/dev/does-not-exist-kvzelmo", 9600), -1);
+    ASSERT_EQ(session.Open(peer.SlavePath(), 9600), 1);  // the port came back
+    EXPECT_FALSE(session.LastFailure().failed());
+
+    peer.CloseMaster();  // unplugged
+    EXPECT_TRUE(WaitUntil([&] { return !session.IsReceiving(); }, 2s));
+    // Whichever thread met the gone device first says so.
+    const SerialFailure::Step step = session.LastFailure().step;
+    EXPECT_TRUE(step == SerialFailure::Step::Read || step == SerialFailure::Step::Write);
+    EXPECT_EQ(session.LastFailure().error, EIO);
+
+    CommClass closed;
+    PtyPeer other;
+    ASSERT_EQ(closed.Open(other.SlavePath(), 9600), 1);
+    closed.Close();  // asked to stop: no failure
+    EXPECT_TRUE(WaitUntil([&] { return closed.RunningThreadsForTest() == 0; }, 1s));
+    EXPECT_FALSE(closed.LastFailure().failed());
 }
 
 TEST(CommClassLine, FirstRequestGoesOutRightAfterOpen)

@@ -1,4 +1,5 @@
 // Line set-up on a real pseudo-terminal, read back with tcgetattr.
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST_F(SerialLineTest, SessionSettingsGiveRawNineSixHundredEightNOne)
     testing::internal::CaptureStdout();
     EXPECT_EQ(set_speed(fd, 9600), 0);
     EXPECT_EQ(set_Parity(fd, 8, 'n', 1, 0), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "set_speed\nset_Parity\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // success is silent
 
     const termios t = Attributes();
     EXPECT_EQ(cfgetispeed(&t), speed_t{B9600});
@@ -70,7 +71,7 @@ TEST_F(SerialLineTest, SpeedComesFromTheTableAndUnknownRatesChangeNothing)
 
         testing::internal::CaptureStdout();
         EXPECT_EQ(set_speed(fd, c.rate), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "set_speed\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         t = Attributes();
         EXPECT_EQ(cfgetispeed(&t), c.expected);
         EXPECT_EQ(cfgetospeed(&t), c.expected);
@@ -88,14 +89,13 @@ TEST_F(SerialLineTest, ParityStopBitsAndFlowControl)
         int flow;
         tcflag_t cflagsSet;  // of PARODD, CSTOPB, CRTSCTS
         bool inputCheck;     // INPCK
-        const char* stdoutText;
     };
     const Case cases[] = {
-        {7, 'E', 2, 0, CSTOPB, true, "set_Parity\n"},
-        {8, 'o', 1, 0, PARODD, true, "set_Parity\n"},
-        {8, 's', 2, 0, PARODD | CSTOPB, true, "set_Parity\n"},
-        {8, 'N', 1, 1, PARODD | CRTSCTS, false, "Set rts/ctsset_Parity\n"},
-        {8, 'n', 1, 0, PARODD, false, "set_Parity\n"},
+        {7, 'E', 2, 0, CSTOPB, true},
+        {8, 'o', 1, 0, PARODD, true},
+        {8, 's', 2, 0, PARODD | CSTOPB, true},
+        {8, 'N', 1, 1, PARODD | CRTSCTS, false},
+        {8, 'n', 1, 0, PARODD, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, static_cast<char>(c.parity)) + " flow " + std::to_string(c.flow));
@@ -106,7 +106,7 @@ TEST_F(SerialLineTest, ParityStopBitsAndFlowControl)
 
         testing::internal::CaptureStdout();
         EXPECT_EQ(set_Parity(fd, c.databits, c.parity, c.stopbits, c.flow), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.stdoutText);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         t = Attributes();
         EXPECT_EQ(t.c_cflag & (PARODD | CSTOPB | CRTSCTS), c.cflagsSet);
         EXPECT_EQ((t.c_iflag & INPCK) != 0, c.inputCheck);
@@ -114,41 +114,47 @@ TEST_F(SerialLineTest, ParityStopBitsAndFlowControl)
     }
 }
 
-TEST_F(SerialLineTest, UnsupportedSettingsAreRefusedWithTheirMessage)
+// Failures print nothing: they come back as a result with errno set, for
+// the port session to report together with the port's name.
+TEST_F(SerialLineTest, UnsupportedSettingsAreRefusedSilentlyWithEinval)
 {
     struct Case {
         int databits;
         int parity;
         int stopbits;
-        const char* message;
+        const char* what;
     };
     const Case cases[] = {
-        {9, 'n', 1, "Unsupported data size\n"},
-        {5, 'n', 1, "Unsupported data size\n"},
-        {8, 'x', 1, "Unsupported parity\n"},
-        {8, 0, 1, "Unsupported parity\n"},
-        {8, 'n', 3, "Unsupported stop bits\n"},
-        {8, 'n', 0, "Unsupported stop bits\n"},
+        {9, 'n', 1, "data size 9"}, {5, 'n', 1, "data size 5"}, {8, 'x', 1, "parity x"},
+        {8, 0, 1, "parity 0"},      {8, 'n', 3, "stop bits 3"}, {8, 'n', 0, "stop bits 0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.what);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
+        errno = 0;
         EXPECT_EQ(set_Parity(fd, c.databits, c.parity, c.stopbits, 0), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
 }
 
-TEST(SerialLineErrors, NonTerminalIsReportedThroughPerror)
+TEST(SerialLineErrors, NonTerminalGivesItsReasonInErrno)
 {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     testing::internal::CaptureStderr();
+    errno = 0;
+    EXPECT_EQ(set_speed(pipeFds[0], 9600), 1);
+    EXPECT_EQ(errno, ENOTTY);
+    errno = 0;
     EXPECT_EQ(set_Parity(pipeFds[0], 8, 'n', 1, 0), -1);
+    EXPECT_EQ(errno, ENOTTY);
+    errno = 0;
     EXPECT_EQ(serial_set_line_input(pipeFds[0]), -1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "SetupSerial 1: Inappropriate ioctl for device\nSetupSerial 1: Inappropriate ioctl for device\n");
+    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     close(pipeFds[0]);
     close(pipeFds[1]);
 }
@@ -184,8 +190,10 @@ TEST_F(SerialLineTest, ReadTakesOneByteLessThanTheBufferAndEndsItWithZero)
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     testing::internal::CaptureStderr();
+    errno = 0;
     EXPECT_EQ(serial_read(pipeFds[1], buf, sizeof buf), -1);  // the write end cannot be read
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "oh, read serial failed!: Bad file descriptor\n");
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     close(pipeFds[0]);
     close(pipeFds[1]);
 }

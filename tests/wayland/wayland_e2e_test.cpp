@@ -9,6 +9,7 @@
 
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
+#include "ui/error_messages.h"
 #include "e2e_util.h"
 #include "wait_until.h"
 #include "wayland_compositor.h"
@@ -60,6 +61,15 @@ QMap<QString, QString> Expected(const WaylandCompositor& c, const QString& turne
     for (const QString& name : c.outputNames())
         expected.insert(name, name == turned ? transform : QString("normal"));
     return expected;
+}
+
+// The panel's messages about turning a monitor, joined; empty when none.
+QString TurnFailures(const KVHomeWindow& w) {
+    QStringList shown;
+    for (int code : {kDisplayToolMissingCode, kDisplayToolFailedCode, kDisplayToolTimedOutCode, kDisplayCallFailedCode})
+        if (!w.shownErrorMessage(code).isEmpty())
+            shown << w.shownErrorMessage(code);
+    return shown.join(" | ");
 }
 
 class WaylandFamilyTest : public testing::TestWithParam<Family> {
@@ -144,7 +154,7 @@ TEST_P(WaylandFamilyTest, SensorOnTheSecondOutputTurnsExactlyItThroughAllFourRot
         std::printf("[ wayland ] %s: report to read-back of %s: %lld ms\n", GetParam().name, transform,
                     static_cast<long long>(ms));
     }
-    EXPECT_TRUE(w->window->shownDisplayFailure(kDisplayTurnErrorCode).isEmpty());
+    EXPECT_EQ(TurnFailures(*w->window), QString());
 }
 
 TEST_P(WaylandFamilyTest, MountingTableAppliesOnTop) {
@@ -195,21 +205,23 @@ TEST_P(WaylandFamilyTest, MissingToolOrVanishedCompositorIsReportedWithoutHangin
         QTemporaryDir empty;
         kvtest::ScopedEnv noTool("PATH", empty.path().toUtf8());
         a.Turn(2);
-        ASSERT_EVENTUALLY_TRUE(w->window->shownDisplayFailure(kDisplayTurnErrorCode).contains("not found"));
+        ASSERT_EVENTUALLY_EQ(TurnFailures(*w->window),
+                             ErrorMessageText(kDisplayToolMissingCode).arg(CurrentDisplayBackend()->toolName()));
     }
 
     own->Kill();
     a.Turn(3);
-    ASSERT_EVENTUALLY_TRUE(!w->window->shownDisplayFailure(kDisplayTurnErrorCode).isEmpty());
-    const QString turnFailure = w->window->shownDisplayFailure(kDisplayTurnErrorCode);
-    EXPECT_FALSE(turnFailure.contains("not found")) << turnFailure.toStdString();
+    const int expected = GetParam().family == DisplayFamily::Gnome ? kDisplayCallFailedCode : kDisplayToolFailedCode;
+    ASSERT_EVENTUALLY_TRUE(!w->window->shownErrorMessage(expected).isEmpty());
+    const QString turnFailure = TurnFailures(*w->window);
+    EXPECT_EQ(turnFailure, w->window->shownErrorMessage(expected)) << "the missing-tool message went";
     std::printf("[ wayland ] %s, compositor gone: %s\n", GetParam().name, qPrintable(turnFailure));
 
     QElapsedTimer clock;
     clock.start();
     w->window->refreshDisplayItems();
     EXPECT_LT(clock.elapsed(), 1000) << "listing ran on the GUI thread";
-    ASSERT_EVENTUALLY_TRUE(!w->window->shownDisplayFailure(kDisplayListErrorCode).isEmpty());
+    ASSERT_EVENTUALLY_TRUE(!w->window->shownErrorMessage(kDisplayListFailedCode).isEmpty());
     EXPECT_EQ(w->window->displayBmpList.size(), 3) << "a failed listing keeps the icons";
 }
 

@@ -1,0 +1,254 @@
+#include "app/system_check.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "app/app_entry.h"
+#include "display/backend_choice.h"
+#include "display/display_backend.h"
+#include "serial/serial_line.h"
+#include "ui/kvhomewindow.h"
+#include "util/cutil.h"
+#include "util/surroundings.h"
+
+// Last: Xlib defines macros that clash with Qt names.
+#include <X11/Xlib.h>
+
+namespace {
+
+enum class Verdict { Ok, Warn, Fail };
+
+class Report {
+public:
+    void line(Verdict verdict, const QString& text) {
+        static const char* const kWords[] = {"ok  ", "warn", "fail"};
+        const QByteArray out = QByteArray(kWords[static_cast<int>(verdict)]) + ' ' + text.toUtf8() + '\n';
+        std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+        if (verdict == Verdict::Fail)
+            failed = true;
+    }
+    bool failed = false;
+};
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The desktop family that turns the monitors, chosen as the program would
+// (--backend included), and its tool or bus name. Makes it the current
+// backend, so that the monitor list below is the family's own.
+FamilyChoice CheckDisplayFamily(Report& report, int argc, char** argv) {
+    std::optional<DisplayFamily> forced;
+    QString error;
+    if (!ParseBackendOption(argc, argv, &forced, &error))
+        report.line(Verdict::Fail, error);
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const FamilyChoice choice =
+        ChooseDisplayFamily(env, forced, [&env](DisplayFamily family) { return FamilyAnswers(family, env); });
+    SetCurrentDisplayBackend(MakeDisplayBackend(choice.family, env));
+    if (!choice.recognised) {
+        report.line(Verdict::Fail, QStringLiteral("display family: none answers (%1). %2")
+                                       .arg(choice.note, UnknownCompositorMessage(env)));
+        return choice;
+    }
+    report.line(Verdict::Ok, QStringLiteral("display family: %1 (%2)").arg(FamilyName(choice.family), choice.note));
+    if (choice.family == DisplayFamily::Gnome) {
+        if (FamilyAnswers(DisplayFamily::Gnome, env))
+            report.line(Verdict::Ok, QStringLiteral("Mutter's org.gnome.Mutter.DisplayConfig answers on the session bus"));
+        else
+            report.line(Verdict::Fail, QStringLiteral("org.gnome.Mutter.DisplayConfig is not on the session bus; "
+                                                      "is this a GNOME session?"));
+    } else if (choice.family != DisplayFamily::X11) {
+        const QString tool = CurrentDisplayBackend()->toolName();
+        const QString path = QStandardPaths::findExecutable(tool);
+        if (path.isEmpty())
+            report.line(Verdict::Fail, QStringLiteral("%1 not found on PATH; install it: sudo apt install %2")
+                                           .arg(tool, choice.family == DisplayFamily::Kde
+                                                          ? QStringLiteral("libkf5screen-bin")
+                                                          : QStringLiteral("wlr-randr")));
+        else
+            report.line(Verdict::Ok, QStringLiteral("%1: %2").arg(tool, path));
+    }
+    return choice;
+}
+
+// X display, session type, Xwayland. Returns whether the display opened.
+bool CheckDisplay(Report& report, bool waylandFamily) {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    const QString name = qEnvironmentVariable("DISPLAY");
+    if (!display) {
+        report.line(Verdict::Fail, name.isEmpty()
+                                       ? QStringLiteral("X display: DISPLAY is not set; run kvzelmo inside an X11 "
+                                                        "desktop session")
+                                       : QStringLiteral("X display %1 cannot be opened; run kvzelmo inside the X11 "
+                                                        "desktop session it belongs to, as the user logged in there")
+                                             .arg(name));
+    } else {
+        report.line(Verdict::Ok, QStringLiteral("X display %1 reachable (%2)")
+                                     .arg(QString::fromLocal8Bit(DisplayString(display.get())),
+                                          QString::fromLocal8Bit(ServerVendor(display.get()))));
+    }
+
+    const QString session = qEnvironmentVariable("XDG_SESSION_TYPE");
+    if (IsWaylandSession() && waylandFamily)
+        report.line(Verdict::Ok, QStringLiteral("session type %1: monitors turned through the compositor")
+                                     .arg(session.isEmpty() ? QStringLiteral("wayland") : session));
+    else if (IsWaylandSession())
+        report.line(Verdict::Fail,
+                    QStringLiteral("session type %1: xrandr cannot turn monitors in a Wayland session; log in "
+                                   "to an X11 (Xorg) session")
+                        .arg(session.isEmpty() ? QStringLiteral("wayland (WAYLAND_DISPLAY is set)") : session));
+    else
+        report.line(Verdict::Ok, QStringLiteral("session type %1")
+                                     .arg(session.isEmpty() ? QStringLiteral("not set (no Wayland display)") : session));
+
+    if (display) {
+        int opcode = 0, event = 0, error = 0;
+        const bool xwayland = XQueryExtension(display.get(), "XWAYLAND", &opcode, &event, &error);
+        if (xwayland && waylandFamily)
+            report.line(Verdict::Ok, QStringLiteral("X server is Xwayland: the panel runs there"));
+        else if (xwayland)
+            report.line(Verdict::Fail, QStringLiteral("X server is Xwayland: xrandr cannot turn monitors there; log "
+                                                      "in to an X11 (Xorg) session"));
+        else
+            report.line(Verdict::Ok, QStringLiteral("X server is not Xwayland"));
+    }
+    return display != nullptr;
+}
+
+void CheckXrandr(Report& report) {
+    const QString path = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
+    if (path.isEmpty())
+        report.line(Verdict::Fail, QStringLiteral("xrandr not found on PATH; install it: sudo apt install "
+                                                  "x11-xserver-utils"));
+    else
+        report.line(Verdict::Ok, QStringLiteral("xrandr: %1").arg(path));
+}
+
+void CheckMonitors(Report& report) {
+    const QStringList names = CUtil::GetDisplayNames();
+    if (names.isEmpty())
+        report.line(Verdict::Fail, QStringLiteral("no monitor found (%1 lists no active monitor)")
+                                       .arg(CurrentDisplayBackend()->family()));
+    else
+        report.line(Verdict::Ok, QStringLiteral("monitors: %1").arg(names.join(QStringLiteral(", "))));
+}
+
+QString PortRemedy(int error) {
+    if (error == EACCES || error == EPERM)
+        return QStringLiteral("install kvzelmo's udev rule (70-zelmo-sensors.rules in /lib/udev/rules.d) and "
+                              "plug the sensor in again, or join the dialout group (sudo usermod -aG dialout "
+                              "$USER) and log in again");
+    if (error == EBUSY)
+        return QStringLiteral("another program holds the port; close it");
+    return QStringLiteral("unplug the sensor and plug it in again");
+}
+
+void CheckPort(Report& report, const QString& path, const QString& maker) {
+    const QString label = maker.isEmpty() ? path : QStringLiteral("%1 (%2)").arg(path, maker);
+    const int error = serial_try_open(QFile::encodeName(path).constData());
+    if (error == 0)
+        report.line(Verdict::Ok, QStringLiteral("sensor adapter %1: opened and closed").arg(label));
+    else
+        report.line(Verdict::Fail,
+                    QStringLiteral("sensor adapter %1: %2; %3").arg(label, Reason(error), PortRemedy(error)));
+}
+
+void CheckAdapters(Report& report, const QStringList& extraPorts) {
+    int found = 0;
+    for (const SerialPortEntry& port : SystemSerialPorts()) {
+        if (!IsSensorAdapter(port))
+            continue;
+        ++found;
+        CheckPort(report, port.systemLocation, port.manufacturer);
+    }
+    for (const QString& path : extraPorts) {
+        ++found;
+        CheckPort(report, path, QString());
+    }
+    if (found == 0)
+        report.line(Verdict::Warn, QStringLiteral("no sensor adapter found (a /dev/ttyUSB* port made by 1a86 "
+                                                  "(CH340) or Prolific); plug a sensor in"));
+}
+
+void CheckBrltty(Report& report) {
+    const bool installed = IsBrlttyInstalled();
+    const bool running = IsBrlttyRunning();
+    if (!installed && !running) {
+        report.line(Verdict::Ok, QStringLiteral("brltty not installed"));
+        return;
+    }
+    report.line(Verdict::Warn, QStringLiteral("brltty %1: it may claim CH340 sensor adapters; unless you use a "
+                                              "braille display, remove it: sudo apt remove brltty")
+                                   .arg(running ? QStringLiteral("running") : QStringLiteral("installed")));
+}
+
+// Tried without changing the file: opened for appending, or, while it does
+// not exist yet, a temporary file made and removed beside it.
+void CheckSettingsFile(Report& report) {
+    const QFileInfo info(QString::fromUtf8(kConfigFileName));
+    const QString path = info.absoluteFilePath();
+    QString problem;
+    if (info.isDir()) {
+        problem = QStringLiteral("it is a directory");
+    } else if (info.exists()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            problem = file.errorString();
+    } else {
+        QTemporaryFile probe(info.absoluteDir().filePath(QStringLiteral("kvzelmo-check-XXXXXX")));
+        if (!probe.open())
+            problem = probe.errorString();
+    }
+    if (problem.isEmpty())
+        report.line(Verdict::Ok, QStringLiteral("settings file %1: can be written").arg(path));
+    else
+        report.line(Verdict::Warn, QStringLiteral("settings file %1 cannot be written (%2): pairings and "
+                                                  "mountings will not be kept; start kvzelmo where you may write")
+                                       .arg(path, problem));
+}
+
+void CheckTray(Report& report) {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        report.line(Verdict::Ok, QStringLiteral("system tray present"));
+    else
+        report.line(Verdict::Warn, QStringLiteral("no system tray: the window cannot hide to a tray icon and "
+                                                  "stays on the desktop"));
+}
+
+}  // namespace
+
+int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts) {
+    Report report;
+    const FamilyChoice family = CheckDisplayFamily(report, argc, argv);
+    const bool waylandFamily = family.recognised && family.family != DisplayFamily::X11;
+    const bool haveDisplay = CheckDisplay(report, waylandFamily);
+    if (!waylandFamily)
+        CheckXrandr(report);
+    if (haveDisplay)
+        CheckMonitors(report);
+    CheckAdapters(report, extraPorts);
+    CheckBrltty(report);
+    CheckSettingsFile(report);
+    if (haveDisplay) {
+        // Qt reaches the tray through the display; without one it would abort.
+        QApplication app(argc, argv);
+        CheckTray(report);
+    } else {
+        report.line(Verdict::Warn, QStringLiteral("system tray: unknown without an X display"));
+    }
+    std::fflush(stdout);
+    return report.failed ? 1 : 0;
+}

@@ -1,0 +1,12 @@
+// `kvzelmo --check`: a one-shot look at everything kvZelmo needs, for the
+// command line. No window, no tray icon, no single-instance marker, so it
+// may run beside a running kvZelmo.
+#pragma once
+
+#include <QStringList>
+
+// Prints one line per check to standard output, each starting "ok", "warn"
+// or "fail", with the remedy on failure. Result 0 when monitors can be
+// turned (no "fail" line), 1 otherwise. `extraPorts` are port paths given
+// on the command line, checked like the adapters found.
+int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts = QStringList());

@@ -1,0 +1,124 @@
+// `kvzelmo --check` as a user runs it: one line per check, each starting
+// ok, warn or fail; exit 0 when monitors can be turned, 1 otherwise; no
+// window and no single-instance marker, so it runs beside kvZelmo.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "wait_until.h"
+
+namespace {
+
+struct CheckRun {
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+CheckRun RunCheck(const QProcessEnvironment& env, const QString& workDir) {
+    QProcess check;
+    check.setProcessEnvironment(env);
+    check.setWorkingDirectory(workDir);
+    check.start(KVZELMO_BINARY, {"--check"});
+    CheckRun run;
+    if (!check.waitForFinished(30000)) {
+        check.kill();
+        check.waitForFinished();
+        return run;
+    }
+    run.exitCode = check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -1;
+    run.lines = QString::fromUtf8(check.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromLocal8Bit(check.readAllStandardError());
+    return run;
+}
+
+// The first line that starts with `verdict` and contains `words`; empty if none.
+QString LineWith(const CheckRun& run, const QString& verdict, const QString& words) {
+    for (const QString& line : run.lines)
+        if (line.startsWith(verdict) && line.contains(words))
+            return line;
+    return QString();
+}
+
+class CheckCommandTest : public testing::Test {
+protected:
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp.path());
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("XDG_SESSION_TYPE");
+        env.remove("WAYLAND_DISPLAY");
+        return env;
+    }
+    static void ExpectEveryLineHasAVerdict(const CheckRun& run) {
+        const QRegularExpression verdict("^(ok|warn|fail) ");
+        EXPECT_GE(run.lines.size(), 7);
+        for (const QString& line : run.lines)
+            EXPECT_TRUE(verdict.match(line).hasMatch()) << line.toStdString();
+    }
+    QTemporaryDir tmp;
+    QTemporaryDir work;
+};
+
+TEST_F(CheckCommandTest, PassesOnTheTestServer) {
+    const CheckRun run = RunCheck(Environment(), work.path());
+    ExpectEveryLineHasAVerdict(run);
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString() << run.errors.toStdString();
+    EXPECT_FALSE(LineWith(run, "ok", "X display " + qEnvironmentVariable("DISPLAY")).isEmpty());
+    EXPECT_FALSE(LineWith(run, "ok", "xrandr: /").isEmpty());
+    EXPECT_FALSE(LineWith(run, "ok", "monitors: screen").isEmpty());
+    EXPECT_FALSE(LineWith(run, "ok", "settings file " + work.filePath("kvZelmoConfig.ini")).isEmpty());
+    EXPECT_TRUE(LineWith(run, "fail", "").isEmpty());
+}
+
+struct FailureCase {
+    const char* name;
+    const char* variable;
+    const char* value;   // "" for a private empty directory
+    const char* words;   // in the fail line
+};
+
+class CheckFailure : public CheckCommandTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CheckFailure, SaysWhatIsWrongAndExitsOne) {
+    QProcessEnvironment env = Environment();
+    env.insert(GetParam().variable, *GetParam().value ? QString(GetParam().value) : tmp.path());
+    const CheckRun run = RunCheck(env, work.path());
+    ExpectEveryLineHasAVerdict(run);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(LineWith(run, "fail", GetParam().words).isEmpty()) << run.lines.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckFailure,
+    testing::Values(FailureCase{"NoXrandrOnPath", "PATH", "", "install it: sudo apt install x11-xserver-utils"},
+                    FailureCase{"UnreachableDisplay", "DISPLAY", ":4999", "X display :4999 cannot be opened"},
+                    FailureCase{"WaylandSession", "XDG_SESSION_TYPE", "wayland", "session type wayland"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(CheckCommandTest, RunsBesideARunningKvZelmo) {
+    QFile ini(work.filePath("kvZelmoConfig.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[General]\nautoHiddenAfterAutoRun=false\n");
+    ini.close();
+    QProcess program;
+    program.setProcessEnvironment(Environment());
+    program.setWorkingDirectory(work.path());
+    program.setReadChannel(QProcess::StandardError);
+    program.start(KVZELMO_BINARY, QStringList());
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // Its window holds the marker once it logs its first message ("no sensor").
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return program.canReadLine(); }, 10000)) << "kvzelmo did not start";
+
+    const CheckRun run = RunCheck(Environment(), work.path());
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
+    ExpectEveryLineHasAVerdict(run);
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(5000));
+}
+
+}  // namespace

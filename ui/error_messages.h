@@ -1,0 +1,33 @@
+// The messages the panel shows in red under its title band, each under its
+// own code, and the texts that go with them. Every text lives in the one
+// table of error_messages.cpp, marked for translation in the "KVHomeWindow"
+// context.
+#pragma once
+
+#include <QString>
+
+enum ErrorMessageCode : int {
+    kNoSensorFoundCode = 1,        // no sensor registered yet
+    kConfigWriteErrorCode = 13,    // the settings file did not take a write
+    kPortNoPermissionCode = 20,    // %1 ports: open() said EACCES or EPERM
+    kPortBusyCode = 21,            // %1 ports: open() said EBUSY
+    kPortOpenFailedCode = 22,      // %1 port, %2 the system's reason
+    kBrlttyCode = 23,              // brltty may have taken the CH340 adapter
+    kNoSensorAnswersCode = 24,     // %1 ports: no identity within 20 s
+    kXrandrMissingCode = 30,       // xrandr not on PATH
+    kXrandrFailedCode = 31,        // %1 exit status, %2 first line of its standard error
+    kXrandrTimedOutCode = 32,      // xrandr did not end within 30 s
+    kDisplayToolMissingCode = 33,  // %1 the Wayland desktop's tool (wlr-randr, kscreen-doctor), not on PATH
+    kDisplayToolFailedCode = 34,   // %1 tool, %2 exit status, %3 first line of its standard error
+    kDisplayToolTimedOutCode = 35, // %1 tool did not end in time
+    kDisplayCallFailedCode = 36,   // %1 why Mutter's D-Bus call failed
+    kDisplayListFailedCode = 37,   // %1 why the monitors could not be listed
+    kWaylandSessionCode = 40,      // a Wayland session none of the supported families answers for
+};
+
+// The message text for `code`, translated, with its %1 and %2 still to fill;
+// empty for an unknown code.
+QString ErrorMessageText(int code);
+
+// The log line's words for a message that went away ("%1" is its text).
+QString ErrorClearedText();
