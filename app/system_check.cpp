@@ -16,6 +16,7 @@
 #include "app/app_entry.h"
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
+#include "input/touch_check.h"
 #include "serial/serial_line.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
@@ -220,6 +221,11 @@ void CheckSettingsFile(Report& report) {
                                        .arg(path, problem));
 }
 
+void CheckTouchDevices(Report& report) {
+    for (const TouchCheckLine& line : TouchDeviceCheckLines())
+        report.line(line.problem ? Verdict::Warn : Verdict::Ok, line.text);
+}
+
 void CheckTray(Report& report) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         report.line(Verdict::Ok, QStringLiteral("system tray present"));
@@ -237,8 +243,10 @@ int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts) {
     const bool haveDisplay = CheckDisplay(report, waylandFamily);
     if (!waylandFamily)
         CheckXrandr(report);
-    if (haveDisplay)
+    if (haveDisplay) {
         CheckMonitors(report);
+        CheckTouchDevices(report);
+    }
     CheckAdapters(report, extraPorts);
     CheckBrltty(report);
     CheckSettingsFile(report);

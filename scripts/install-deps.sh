@@ -4,9 +4,9 @@
 set -euo pipefail
 
 BUILD_PKGS="cmake g++ make pkg-config qtbase5-dev libqt5serialport5-dev \
-  libxrandr-dev libx11-dev libqt5x11extras5-dev libxcb-randr0-dev x11-xserver-utils fonts-wqy-microhei"
+  libxrandr-dev libx11-dev libxi-dev libqt5x11extras5-dev libxcb-randr0-dev x11-xserver-utils fonts-wqy-microhei"
 TEST_PKGS="libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xserver-xorg-core \
-  xserver-xorg-video-dummy xserver-xephyr x11-utils xdotool trayer imagemagick clang \
+  xserver-xorg-video-dummy xserver-xephyr x11-utils xinput xdotool trayer imagemagick clang \
   libclang-rt-14-dev g++-aarch64-linux-gnu qemu-user \
   phoc wlr-randr kwin-wayland libkf5screen-bin qtwayland5 mutter wayland-utils dbus-daemon libglib2.0-bin python3"
 

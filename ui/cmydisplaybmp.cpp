@@ -1,5 +1,8 @@
 #include "ui/cmydisplaybmp.h"
 
+#include "ui/display_context_menu.h"
+
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -23,4 +26,8 @@ void CMyDisplayBmp::paintEvent(QPaintEvent*) {
     // No TextDontClip: a long name is centred and cut at both edges.
     painter.setPen(QColor(255, 255, 255));
     painter.drawText(QRect(0, 20, w, 18), Qt::AlignHCenter, displayItem->displayName);
+}
+
+void CMyDisplayBmp::contextMenuEvent(QContextMenuEvent* event) {
+    ShowDisplayContextMenu(this, event->globalPos());
 }

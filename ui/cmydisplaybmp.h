@@ -39,6 +39,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Right click: the monitor's own menu (its touch and pen devices).
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     std::unique_ptr<CDisplayItem> displayItem;

@@ -31,6 +31,7 @@ const MessageText kTexts[] = {
     {kDisplayCallFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法旋转显示器: %1")},
     {kDisplayListFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法读取显示器列表: %1")},
     {kWaylandSessionCode, QT_TRANSLATE_NOOP("KVHomeWindow", "此Wayland桌面无法旋转: 仅支持wlroots/KDE/GNOME")},
+    {kTouchMappingFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法把%1映射到其显示器")},
 };
 
 const char* const kClearedSource = QT_TRANSLATE_NOOP("KVHomeWindow", "已解除: %1");

@@ -23,6 +23,7 @@ enum ErrorMessageCode : int {
     kDisplayCallFailedCode = 36,   // %1 why Mutter's D-Bus call failed
     kDisplayListFailedCode = 37,   // %1 why the monitors could not be listed
     kWaylandSessionCode = 40,      // a Wayland session none of the supported families answers for
+    kTouchMappingFailedCode = 50,  // %1 touch or pen devices whose matrix could not be set
 };
 
 // The message text for `code`, translated, with its %1 and %2 still to fill;

@@ -22,6 +22,7 @@
 #include "display/async_monitor_lister.h"
 #include "display/display_backend.h"
 #include "display/x11_randr_events.h"
+#include "input/touch_mapping.h"
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -133,6 +134,9 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     setFixedSize(window_width, window_height);
     // A fixed panel: the status bar's resize grip would only draw dots over the picture.
     ui->statusbar->setSizeGripEnabled(false);
+    // The empty central widget lies over the display icons, which sit at the
+    // bottom of the stack: let clicks through to them.
+    ui->centralwidget->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -219,6 +223,15 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
         hide();
 
     gDisableAllSensor = CUtil::IsDisableAllSensor();
+
+    touchMapping = CTouchMapping::CreateForDesktop(this);
+    connect(touchMapping, &CTouchMapping::failedDevicesChanged, this, [this](const QStringList& devices) {
+        if (devices.isEmpty())
+            removeErrorMsg(kTouchMappingFailedCode);
+        else
+            addErrorMsg(kTouchMappingFailedCode,
+                        ErrorMessageText(kTouchMappingFailedCode).arg(devices.join(QStringLiteral(", "))));
+    });
 }
 
 KVHomeWindow::~KVHomeWindow()
@@ -256,6 +269,7 @@ KVHomeWindow::~KVHomeWindow()
         }
         commPortMap.clear();
     }
+    DeleteAndClear(touchMapping);
     // Sensor icons before display icons: a sensor icon clears its display's back-link.
     {
         std::lock_guard<std::mutex> lock(sensorListMutex);

@@ -27,6 +27,7 @@ class DisplayBackend;
 class X11RandrEvents;
 
 class CommClass;
+class CTouchMapping;
 class CMyDisplayBmp;
 class CMySensorBmp;
 class QAction;
@@ -189,6 +190,9 @@ public:
     QPushButton* closeButton = nullptr;
     QLabel* hintLabel = nullptr;
     QLabel* noSensorLabel = nullptr;  // the red message lines, "no sensor found" among them
+    // Keeps touch and pen devices on their monitors; lives until the port
+    // sessions are closed, as their receive threads report turns to it.
+    CTouchMapping* touchMapping = nullptr;
 
 private:
     Ui_KVHomeWindow* ui = nullptr;

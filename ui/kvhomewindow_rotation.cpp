@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QStringList>
 
+#include "input/touch_mapping.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
@@ -45,6 +46,10 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
         return;
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
     reportRotationOutcome(ToRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown)));
+    // Touch and pen devices follow the rotation the X server reports now
+    // (on Wayland the compositor maps them itself).
+    if (touchMapping && displayBackend->family() == QLatin1String("x11"))
+        touchMapping->OutputTurned(output);
 }
 
 RotationOutcome ToRotationOutcome(const DisplayCallResult& result) {

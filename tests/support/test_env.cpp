@@ -26,7 +26,7 @@ void UsePrivateRuntimeDir() {
     if (dir.isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
 }
 
-int RunQtTests(int argc, char** argv, XServer::Kind kind) {
+int RunQtTests(int argc, char** argv, XServer::Kind kind, const QString& extraXorgConfig) {
     testing::InitGoogleTest(&argc, argv);
     // Listing (as ctest's discovery does) needs no server.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
@@ -35,7 +35,7 @@ int RunQtTests(int argc, char** argv, XServer::Kind kind) {
     std::unique_ptr<XServer> server;
     QString why;
     if (kind == XServer::Kind::XorgDummy) {
-        server = XServer::StartXorgDummy(&why);
+        server = XServer::StartXorgDummy(&why, extraXorgConfig);
         if (!server) {
             gXorgWhy = why.isEmpty() ? QStringLiteral("unknown reason") : why;
             std::fprintf(stderr, "[kvtest] Xorg dummy unavailable (%s); tests that need it skip\n",

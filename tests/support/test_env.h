@@ -24,7 +24,8 @@ void UsePrivateRuntimeDir();
 // The body of both mains: starts the server of the given kind (Xorg falls
 // back to Xvfb, so widget tests still run), creates the QApplication, runs
 // all tests and tears everything down.
-int RunQtTests(int argc, char** argv, XServer::Kind kind);
+// `extraXorgConfig` is appended to the Xorg dummy's configuration.
+int RunQtTests(int argc, char** argv, XServer::Kind kind, const QString& extraXorgConfig = QString());
 
 }  // namespace kvtest
 

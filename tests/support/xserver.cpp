@@ -115,7 +115,7 @@ std::unique_ptr<XServer> XServer::StartXvfb(QString* why) {
     return server;
 }
 
-std::unique_ptr<XServer> XServer::StartXorgDummy(QString* why) {
+std::unique_ptr<XServer> XServer::StartXorgDummy(QString* why, const QString& extraConfig) {
     if (::geteuid() != 0) return Refuse(why, "Xorg with the dummy driver needs root");
     const QStringList driverDirs{"/usr/lib/xorg/modules/drivers", "/usr/lib64/xorg/modules/drivers"};
     bool haveDriver = false;
@@ -127,7 +127,8 @@ std::unique_ptr<XServer> XServer::StartXorgDummy(QString* why) {
     const QString config = dir->filePath("xorg.conf");
     const QString emptyConfigDir = dir->filePath("xorg.conf.d");
     QFile f(config);
-    if (!f.open(QIODevice::WriteOnly) || f.write(kDummyConfig) < 0) return Refuse(why, "cannot write " + config);
+    if (!f.open(QIODevice::WriteOnly) || f.write(kDummyConfig) < 0 || f.write(extraConfig.toUtf8()) < 0)
+        return Refuse(why, "cannot write " + config);
     f.close();
     QDir().mkpath(emptyConfigDir);  // keeps the host's /etc/X11/xorg.conf.d out
     const QString xorgLog = dir->filePath("Xorg.log");

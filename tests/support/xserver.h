@@ -17,7 +17,8 @@ public:
     static std::unique_ptr<XServer> StartXvfb(QString* why = nullptr);
     // Xorg with the dummy driver: outputs DUMMY0..DUMMY15, DUMMY0 on at start,
     // the others switched with xrandr (see xrandr_tool.h). Needs root.
-    static std::unique_ptr<XServer> StartXorgDummy(QString* why = nullptr);
+    // `extraConfig` is appended to the server's configuration (input devices).
+    static std::unique_ptr<XServer> StartXorgDummy(QString* why = nullptr, const QString& extraConfig = QString());
     // A 1024x768 Xephyr window inside hostDisplay; its one output "default"
     // really rotates.
     static std::unique_ptr<XServer> StartXephyr(const QString& hostDisplay, QString* why = nullptr);

@@ -1,0 +1,60 @@
+#include "input/touch_check.h"
+
+#include "input/touch_device_settings.h"
+#include "input/touch_input.h"
+#include "util/surroundings.h"
+
+namespace {
+
+QString KindText(TouchDeviceKind kind)
+{
+    switch (kind) {
+    case TouchDeviceKind::Touchscreen: return QStringLiteral("touchscreen");
+    case TouchDeviceKind::Pen: return QStringLiteral("pen");
+    case TouchDeviceKind::Other: break;
+    }
+    return QStringLiteral("other pointer");
+}
+
+}  // namespace
+
+QList<TouchCheckLine> TouchDeviceCheckLines()
+{
+    QString why;
+    std::unique_ptr<TouchInput> input = CreateTouchInput(&why);
+    if (!input)
+        return {{!IsWaylandSession(), QStringLiteral("touch and pen: not mapped by kvZelmo (%1)").arg(why)}};
+
+    const QList<TouchDeviceInfo> devices = input->Devices();
+    const QList<OutputPlacement> monitors = input->Monitors();
+    QStringList names;
+    for (const OutputPlacement& monitor : monitors)
+        names.append(monitor.name);
+    const QMap<QString, QString> owners = TouchDeviceOwners(LoadTouchDeviceLists(), devices, names);
+
+    QList<TouchCheckLine> lines;
+    QStringList listed;
+    for (const TouchDeviceInfo& device : devices) {
+        const QString owner = owners.value(device.name);
+        // Other pointers (mice, XTEST) only when a list names them.
+        if ((device.kind == TouchDeviceKind::Other && owner.isEmpty()) || listed.contains(device.name))
+            continue;
+        listed.append(device.name);
+        QString where = QStringLiteral("no monitor (whole screen)");
+        for (const OutputPlacement& monitor : monitors) {
+            if (monitor.name != owner || owner.isEmpty())
+                continue;
+            const std::optional<TouchMatrix> now = input->CurrentMatrix(device.name);
+            const bool inPlace = now && SameTouchMatrix(*now, input->MatrixFor(monitor));
+            where = owner + (inPlace ? QStringLiteral(", mapped")
+                                     : QStringLiteral(", not mapped yet (kvZelmo maps it while it runs)"));
+        }
+        if (!owner.isEmpty() && !names.contains(owner))
+            where = owner + QStringLiteral(" (monitor absent)");
+        lines.append({false, QStringLiteral("touch and pen: \"%1\" (%2) -> %3")
+                                 .arg(device.name, KindText(device.kind), where)});
+    }
+    if (lines.isEmpty())
+        lines.append({false, QStringLiteral("touch and pen: no touchscreen or pen found")});
+    return lines;
+}

@@ -1,0 +1,8 @@
+// The display icon's right-click menu.
+#pragma once
+
+#include <QPoint>
+
+class CMyDisplayBmp;
+
+void ShowDisplayContextMenu(CMyDisplayBmp* display, const QPoint& globalPos);
