@@ -21,7 +21,8 @@ using kvtest::SensorPort;
 using kvtest::WaylandCompositor;
 
 constexpr uint64_t kIdA = 0x07060504030201;  // "12345670"
-constexpr int kReadBackMs = 10000;
+// Generous: sanitizer builds on two busy cores start tools slowly.
+constexpr int kReadBackMs = 20000;
 
 struct Family {
     const char* name;
@@ -179,9 +180,13 @@ TEST_P(WaylandFamilyTest, OutputSwitchedOffAndOnReachesThePanel) {
     // GNOME says so on the bus; elsewhere the poll (run here by hand, the
     // window's timers are stopped) finds it.
     const bool notified = GetParam().family == DisplayFamily::Gnome;
+    QElapsedTimer sinceRefresh;
+    sinceRefresh.start();
     auto refresh = [&] {
-        if (!notified)
+        if (!notified && sinceRefresh.elapsed() > 300) {
             w->window->refreshDisplayItems();
+            sinceRefresh.restart();
+        }
     };
     ASSERT_TRUE(compositor->SetOutputEnabled(third, false));
     kvtest::WaitUntil([&] { refresh(); return w->window->displayBmpList.size() == 2; }, kReadBackMs);
@@ -205,14 +210,17 @@ TEST_P(WaylandFamilyTest, MissingToolOrVanishedCompositorIsReportedWithoutHangin
         QTemporaryDir empty;
         kvtest::ScopedEnv noTool("PATH", empty.path().toUtf8());
         a.Turn(2);
-        ASSERT_EVENTUALLY_EQ(TurnFailures(*w->window),
-                             ErrorMessageText(kDisplayToolMissingCode).arg(CurrentDisplayBackend()->toolName()));
+        ASSERT_EVENTUALLY_EQ_WITHIN(TurnFailures(*w->window),
+                                    ErrorMessageText(kDisplayToolMissingCode).arg(CurrentDisplayBackend()->toolName()),
+                                    kReadBackMs);
+        QTest::qWait(1000);  // a failed start settles slowly under sanitizers; PATH comes back after it
     }
 
     own->Kill();
     a.Turn(3);
     const int expected = GetParam().family == DisplayFamily::Gnome ? kDisplayCallFailedCode : kDisplayToolFailedCode;
-    ASSERT_EVENTUALLY_TRUE(!w->window->shownErrorMessage(expected).isEmpty());
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return !w->window->shownErrorMessage(expected).isEmpty(); }, kReadBackMs))
+        << TurnFailures(*w->window).toStdString();
     const QString turnFailure = TurnFailures(*w->window);
     EXPECT_EQ(turnFailure, w->window->shownErrorMessage(expected)) << "the missing-tool message went";
     std::printf("[ wayland ] %s, compositor gone: %s\n", GetParam().name, qPrintable(turnFailure));
@@ -221,7 +229,8 @@ TEST_P(WaylandFamilyTest, MissingToolOrVanishedCompositorIsReportedWithoutHangin
     clock.start();
     w->window->refreshDisplayItems();
     EXPECT_LT(clock.elapsed(), 1000) << "listing ran on the GUI thread";
-    ASSERT_EVENTUALLY_TRUE(!w->window->shownErrorMessage(kDisplayListFailedCode).isEmpty());
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return !w->window->shownErrorMessage(kDisplayListFailedCode).isEmpty(); },
+                                  kReadBackMs));
     EXPECT_EQ(w->window->displayBmpList.size(), 3) << "a failed listing keeps the icons";
 }
 
