@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages kvZelmo needs to build, run and test.
+# Installs the Debian packages kvZelmo needs.
+#   install-deps.sh          to build and run it
+#   install-deps.sh --arm64  also to cross-build it for ARM64 (scripts/package.sh --arm64)
+#   install-deps.sh --test   also to run every test, the ARM64 stage and the package checks
 # Quick when everything is already there: apt-get runs only for missing packages.
 set -euo pipefail
 
-BUILD_PKGS="cmake g++ make pkg-config qtbase5-dev libqt5serialport5-dev \
-  libxrandr-dev libx11-dev libxi-dev libqt5x11extras5-dev libxcb-randr0-dev x11-xserver-utils fonts-wqy-microhei"
+# Development packages of every library (and CMake package) the program links.
+# The ARM64 cross build needs each of them for arm64 as well, so this is the
+# one list to extend when the program links something new; they are all
+# "Multi-Arch: same" and install beside the native ones. Build tools (moc,
+# rcc, lrelease...) stay native and belong in BUILD_PKGS.
+LINK_PKGS="qtbase5-dev libqt5serialport5-dev libxrandr-dev libx11-dev libxi-dev libqt5x11extras5-dev \
+  libxcb-randr0-dev"
+# dpkg-dev: dpkg-shlibdeps and dpkg-buildflags for the Debian package.
+BUILD_PKGS="cmake g++ make pkg-config dpkg-dev $LINK_PKGS x11-xserver-utils fonts-wqy-microhei"
+# Cross compiler, qemu to run the ARM64 tests, and the arm64 libraries.
+ARM64_PKGS="g++-aarch64-linux-gnu qemu-user file $(for p in $LINK_PKGS; do printf '%s:arm64 ' "$p"; done)"
+# Judging the Debian packages (scripts/check-packages.sh).
+PACKAGE_PKGS="lintian man-db"
 TEST_PKGS="libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xserver-xorg-core \
   xserver-xorg-video-dummy xserver-xephyr x11-utils xinput xdotool trayer imagemagick clang \
-  libclang-rt-14-dev g++-aarch64-linux-gnu qemu-user \
+  libclang-rt-14-dev \
   phoc wlr-randr kwin-wayland libkf5screen-bin qtwayland5 mutter wayland-utils dbus-daemon libglib2.0-bin python3"
 
 want="$BUILD_PKGS"
-[ "${1:-}" = "--test" ] && want="$BUILD_PKGS $TEST_PKGS"
+case "${1:-}" in
+  --test) want="$BUILD_PKGS $TEST_PKGS $ARM64_PKGS $PACKAGE_PKGS" ;;
+  --arm64) want="$BUILD_PKGS $ARM64_PKGS" ;;
+  "") ;;
+  *) echo "usage: $0 [--test | --arm64]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in $want; do
@@ -23,5 +42,10 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $SUDO dpkg --add-architecture arm64
+fi
+# Another apt run (unattended upgrades, a parallel job) holds the lock for a while.
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+$SUDO "${apt[@]}" update -qq
+$SUDO "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

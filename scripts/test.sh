@@ -2,11 +2,14 @@
 # Installs what is missing, builds kvZelmo and runs every test:
 #   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the unit (serial included) and end-to-end suites under ThreadSanitizer,
-#   3. the protocol and serial suites cross-built for ARM64, under qemu,
-#   4. a bounded libFuzzer run of the packet parser,
-#   5. the whole suite in a normal build (its ctest summary closes the output).
+#   3. the whole program and every suite cross-built for ARM64, under qemu
+#      (scripts/test-arm64.sh, which lists what emulation cannot run and why),
+#   4. both Debian packages, amd64 and arm64, built and judged by dpkg-deb
+#      and lintian (scripts/check-packages.sh),
+#   5. a bounded libFuzzer run of the packet parser,
+#   6. the whole suite in a normal build (its ctest summary closes the output).
 # Every X server and tray host the tests need is started by the tests themselves.
-# KVZELMO_QUICK=1 runs only step 5.
+# KVZELMO_QUICK=1 runs only step 6.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -37,8 +40,11 @@ if [ "${KVZELMO_QUICK:-0}" != "1" ]; then
   (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" \
      ctest --output-on-failure -j2 --timeout 600 -LE x11)
 
-  echo "== ARM64 cross build of the protocol and serial suites (qemu) ($(date +%T))"
+  echo "== ARM64 cross build, every suite under qemu ($(date +%T))"
   bash scripts/test-arm64.sh
+
+  echo "== Debian packages, amd64 and arm64 ($(date +%T))"
+  bash scripts/check-packages.sh
 
   echo "== Fuzzing the packet parser ($(date +%T))"
   bash scripts/run-fuzz.sh "${KVZELMO_FUZZ_SECONDS:-60}"

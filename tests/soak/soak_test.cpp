@@ -332,8 +332,14 @@ TEST(SoakTest, PlugCyclesAndReportsLeaveTheProcessAsItWas) {
         << "\nafter:\n" << kvtest::ThreadNames().join('\n').toStdString();
 #ifndef KVZELMO_SOAK_SANITIZED
     // Sanitizer builds keep freed memory in quarantine and shadow; there
-    // LeakSanitizer speaks for the memory.
-    EXPECT_LE(end.residentKb, start.residentKb + kResidentToleranceKb);
+    // LeakSanitizer speaks for the memory. Where the figure cannot mean
+    // anything (an emulator's own memory grows with every thread), the
+    // environment says why it is left out.
+    const QByteArray noMemoryCheck = qgetenv("KVZELMO_SOAK_NO_MEMORY_CHECK");
+    if (!noMemoryCheck.isEmpty())
+        std::printf("[ soak     ] resident memory not compared: %s\n", noMemoryCheck.constData());
+    else
+        EXPECT_LE(end.residentKb, start.residentKb + kResidentToleranceKb);
 #endif
 
     // Every turn ran xrandr once, and nothing else did.

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <memory>
+#ifdef KVZELMO_TESTS_UNDER_QEMU
+#include <dlfcn.h>
+#endif
 
 namespace kvtest {
 namespace {
@@ -30,6 +33,15 @@ int RunQtTests(int argc, char** argv, XServer::Kind kind, const QString& extraXo
     testing::InitGoogleTest(&argc, argv);
     // Listing (as ctest's discovery does) needs no server.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+#ifdef KVZELMO_TESTS_UNDER_QEMU
+    // Without the shim every QProcess start fails under qemu, and a failed
+    // start can end in SIGKILL to pid -1 (tests/qemu/pidfd_probe_shim.c).
+    if (!dlsym(RTLD_DEFAULT, "kvzelmo_qemu_shim_loaded")) {
+        std::fprintf(stderr, "[kvtest] refusing to run under emulation without the qemu shim: "
+                             "start this test through qemu/run-arm64 in the build directory\n");
+        return 2;
+    }
+#endif
 
     UsePrivateRuntimeDir();
     std::unique_ptr<XServer> server;
