@@ -1,11 +1,13 @@
 #include "app/app_entry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
 #include <optional>
-#include <cstring>
 
+#include "app/command_line.h"
 #include "app/system_check.h"
 #include "app/termination_signals.h"
 #include "display/backend_choice.h"
@@ -13,6 +15,8 @@
 #include "display/session_environment.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
+#include "util/cutil.h"
+#include "util/settings_file.h"
 
 // Last: Xlib defines macros that clash with Qt names.
 #include <X11/Xlib.h>
@@ -42,32 +46,6 @@ bool DisplayUsable(QString* why)
     return false;
 }
 
-bool ParseBackendOption(int argc, char** argv, std::optional<DisplayFamily>* family, QString* error)
-{
-    const QString option = QStringLiteral("--backend");
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        QString value;
-        if (arg == option) {
-            if (i + 1 >= argc) {
-                *error = QStringLiteral("--backend needs a value: %1").arg(SupportedFamilyNames());
-                return false;
-            }
-            value = QString::fromLocal8Bit(argv[++i]);
-        } else if (arg.startsWith(option + QLatin1Char('='))) {
-            value = arg.mid(option.size() + 1);
-        } else {
-            continue;
-        }
-        *family = FamilyFromName(value);
-        if (!*family) {
-            *error = QStringLiteral("unknown --backend \"%1\"; choose one of %2").arg(value, SupportedFamilyNames());
-            return false;
-        }
-    }
-    return true;
-}
-
 void UseXcbOnWayland()
 {
     // The panel's fixed position, frameless window and drag need X11
@@ -85,21 +63,43 @@ FamilyChoice ChooseDisplayBackend(std::optional<DisplayFamily> forced)
     return choice;
 }
 
+QString SettingsFilePathFor(const CommandLineOptions& options)
+{
+    // Absolute, so that nothing depends on the working directory later.
+    return options.configFile.isEmpty() ? StandardSettingsFilePath()
+                                        : QFileInfo(options.configFile).absoluteFilePath();
+}
+
+void ChooseSettingsFile(const CommandLineOptions& options)
+{
+    const QString path = SettingsFilePathFor(options);
+    if (options.configFile.isEmpty())
+        AdoptLegacySettingsFile(path, QDir::current().filePath(QString::fromLatin1(kConfigFileName)));
+    SetSettingsFilePath(path);
+}
+
 int RunKvZelmo(int argc, char** argv)
 {
     // Before the program sets anything for itself: the tools it runs get this.
     SessionEnvironment::Capture();
 
-    std::optional<DisplayFamily> forcedFamily;
-    QString optionError;
-    if (!ParseBackendOption(argc, argv, &forcedFamily, &optionError)) {
-        std::fprintf(stderr, "kvzelmo: %s\n", qPrintable(optionError));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Before anything else: help, version and a mistyped option need no display.
+    const ParsedCommandLine command = ParseCommandLine(arguments);
+    if (command.action == ParsedCommandLine::Action::ShowText) {
+        std::fputs(command.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (command.action == ParsedCommandLine::Action::UsageError) {
+        std::fputs(command.text.toLocal8Bit().constData(), stderr);
         return 2;
     }
-
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0)
-            return RunSystemCheck(argc, argv);
+    if (command.options.check) {
+        // Looks at the file the program would use, without copying anything there.
+        SetSettingsFilePath(SettingsFilePathFor(command.options));
+        return RunSystemCheck(argc, argv, command.options.ports, command.options.backend);
     }
 
     UseXcbOnWayland();
@@ -125,7 +125,7 @@ int RunKvZelmo(int argc, char** argv)
     if (!instance.Acquire())
         return 0;
 
-    const FamilyChoice family = ChooseDisplayBackend(forcedFamily);
+    const FamilyChoice family = ChooseDisplayBackend(command.options.backend);
     if (family.family != DisplayFamily::X11 || family.forced || !family.recognised)
         std::fprintf(stderr, "kvzelmo: monitors turned through %s (%s)\n", qPrintable(FamilyName(family.family)),
                      qPrintable(family.note));
@@ -133,8 +133,10 @@ int RunKvZelmo(int argc, char** argv)
         std::fprintf(stderr, "kvzelmo: %s\n", qPrintable(UnknownCompositorMessage(SessionEnvironment::Get())));
 
     TerminationSignals terminationSignals(&app);
+    ChooseSettingsFile(command.options);
 
     pgHomeWindow = new KVHomeWindow(nullptr);
+    pgHomeWindow->setWatchedPorts(command.options.ports);
     ApplyHomeWindowStyle(pgHomeWindow);
 
     if (!pgHomeWindow->IsHiddenAtStart())

@@ -16,9 +16,14 @@ void ApplyHomeWindowStyle(QWidget* window);
 // Other platform plugins (e.g. offscreen) are taken as usable.
 bool DisplayUsable(QString* why);
 
-// `--backend x11|wlroots|kde|gnome` (or `--backend=…`) among the arguments;
-// false with a message for a missing or unknown value.
-bool ParseBackendOption(int argc, char** argv, std::optional<DisplayFamily>* family, QString* error);
+struct CommandLineOptions;
+
+// Points the settings accessors at the file named with --config, or at the
+// standard place, copying a file left in the working directory by earlier
+// versions there first.
+void ChooseSettingsFile(const CommandLineOptions& options);
+// The settings file the options name: --config FILE, or the standard place.
+QString SettingsFilePathFor(const CommandLineOptions& options);
 
 // The whole program: display check, single instance, window, event loop.
 int RunKvZelmo(int argc, char** argv);

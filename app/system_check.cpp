@@ -13,13 +13,13 @@
 #include <memory>
 #include <optional>
 
-#include "app/app_entry.h"
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
 #include "input/touch_check.h"
 #include "serial/serial_line.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
+#include "util/settings_file.h"
 #include "util/surroundings.h"
 
 // Last: Xlib defines macros that clash with Qt names.
@@ -50,11 +50,7 @@ QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error));
 // The desktop family that turns the monitors, chosen as the program would
 // (--backend included), and its tool or bus name. Makes it the current
 // backend, so that the monitor list below is the family's own.
-FamilyChoice CheckDisplayFamily(Report& report, int argc, char** argv) {
-    std::optional<DisplayFamily> forced;
-    QString error;
-    if (!ParseBackendOption(argc, argv, &forced, &error))
-        report.line(Verdict::Fail, error);
+FamilyChoice CheckDisplayFamily(Report& report, std::optional<DisplayFamily> forced) {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const FamilyChoice choice =
         ChooseDisplayFamily(env, forced, [&env](DisplayFamily family) { return FamilyAnswers(family, env); });
@@ -199,7 +195,7 @@ void CheckBrltty(Report& report) {
 // Tried without changing the file: opened for appending, or, while it does
 // not exist yet, a temporary file made and removed beside it.
 void CheckSettingsFile(Report& report) {
-    const QFileInfo info(QString::fromUtf8(kConfigFileName));
+    const QFileInfo info(SettingsFilePath());
     const QString path = info.absoluteFilePath();
     QString problem;
     if (info.isDir()) {
@@ -209,7 +205,12 @@ void CheckSettingsFile(Report& report) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             problem = file.errorString();
     } else {
-        QTemporaryFile probe(info.absoluteDir().filePath(QStringLiteral("kvzelmo-check-XXXXXX")));
+        // The first write makes the file and any folder missing on its way:
+        // try the nearest folder that exists.
+        QDir folder = info.absoluteDir();
+        while (!folder.exists() && !folder.isRoot())
+            folder.setPath(QFileInfo(folder.absolutePath()).absolutePath());
+        QTemporaryFile probe(folder.filePath(QStringLiteral("kvzelmo-check-XXXXXX")));
         if (!probe.open())
             problem = probe.errorString();
     }
@@ -217,7 +218,7 @@ void CheckSettingsFile(Report& report) {
         report.line(Verdict::Ok, QStringLiteral("settings file %1: can be written").arg(path));
     else
         report.line(Verdict::Warn, QStringLiteral("settings file %1 cannot be written (%2): pairings and "
-                                                  "mountings will not be kept; start kvzelmo where you may write")
+                                                  "mountings will not be kept; make it writable or name another with --config")
                                        .arg(path, problem));
 }
 
@@ -236,9 +237,9 @@ void CheckTray(Report& report) {
 
 }  // namespace
 
-int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts) {
+int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts, std::optional<DisplayFamily> backend) {
     Report report;
-    const FamilyChoice family = CheckDisplayFamily(report, argc, argv);
+    const FamilyChoice family = CheckDisplayFamily(report, backend);
     const bool waylandFamily = family.recognised && family.family != DisplayFamily::X11;
     const bool haveDisplay = CheckDisplay(report, waylandFamily);
     if (!waylandFamily)

@@ -25,9 +25,10 @@ public:
     virtual DisplayCallResult listMonitors(DisplayMonitorList* monitors,
                                            const std::atomic<bool>* cancel = nullptr) = 0;
 
-    // Turns one monitor. Blocks for a bounded time; callable from any thread.
+    // Turns one monitor. Blocks at most `timeoutMs` (0: the family's own
+    // bound); callable from any thread.
     virtual DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
-                                     const std::atomic<bool>* cancel = nullptr) = 0;
+                                     const std::atomic<bool>* cancel = nullptr, int timeoutMs = 0) = 0;
 
     // The command-line tool the family needs ("" when none).
     virtual QString toolName() const { return QString(); }

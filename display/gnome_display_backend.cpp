@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 
 #include "display/mutter_layout.h"
@@ -29,13 +30,13 @@ QDBusMessage Method(const char* name) {
 
 // Sends the call and waits for the answer, checking *cancel between slices.
 DisplayCallResult Call(const QDBusConnection& bus, const QDBusMessage& message, QDBusMessage* reply,
-                       const std::atomic<bool>* cancel) {
+                       const std::atomic<bool>* cancel, int timeoutMs = kCallTimeoutMs) {
     if (!bus.isConnected()) {
         const QString detail = bus.lastError().message();
         return DisplayCallResult::Failure(QStringLiteral("Mutter DisplayConfig unreachable: no session bus%1")
                                               .arg(detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
     }
-    QDBusPendingCall call = bus.asyncCall(message, kCallTimeoutMs);
+    QDBusPendingCall call = bus.asyncCall(message, timeoutMs);
     while (!call.isFinished()) {
         if (cancel && cancel->load())
             return DisplayCallResult::Failure(QStringLiteral("Mutter call stopped"));
@@ -192,7 +193,8 @@ DisplayCallResult GnomeDisplayBackend::listMonitors(DisplayMonitorList* monitors
 }
 
 DisplayCallResult GnomeDisplayBackend::rotate(const QString& output, DisplayRotation rotation,
-                                              const std::atomic<bool>* cancel) {
+                                              const std::atomic<bool>* cancel, int timeoutMs) {
+    const int bound = timeoutMs > 0 ? std::min(timeoutMs, kCallTimeoutMs) : kCallTimeoutMs;
     QMutexLocker lock(&turnMutex);
     DisplayCallResult result;
     // The serial says which state a layout was made from; when another
@@ -209,7 +211,7 @@ DisplayCallResult GnomeDisplayBackend::rotate(const QString& output, DisplayRota
         QDBusMessage apply = Method("ApplyMonitorsConfig");
         apply << state.serial << kMethodTemporary << QVariant::fromValue(layout) << QVariantMap();
         QDBusMessage reply;
-        result = Call(bus, apply, &reply, cancel);
+        result = Call(bus, apply, &reply, cancel, bound);
         if (result.ok || !reply.errorMessage().contains(QLatin1String("stale")))
             return result;
     }

@@ -21,7 +21,7 @@ public:
     QString family() const override { return QStringLiteral("gnome"); }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
-                             const std::atomic<bool>* cancel) override;
+                             const std::atomic<bool>* cancel, int timeoutMs) override;
     void startWatching() override;
 
     // Whether Mutter's DisplayConfig name has an owner on the bus.

@@ -71,8 +71,9 @@ DisplayCallResult KdeDisplayBackend::listMonitors(DisplayMonitorList* monitors, 
 }
 
 DisplayCallResult KdeDisplayBackend::rotate(const QString& output, DisplayRotation rotation,
-                                            const std::atomic<bool>* cancel) {
-    return RunTool(doctor({QStringLiteral("output.%1.rotation.%2").arg(output, KScreenRotationWord(rotation))},
-                             cancel))
-        .result;
+                                            const std::atomic<bool>* cancel, int timeoutMs) {
+    ToolRun run = doctor({QStringLiteral("output.%1.rotation.%2").arg(output, KScreenRotationWord(rotation))}, cancel);
+    if (timeoutMs > 0)
+        run.timeoutMs = timeoutMs;
+    return RunTool(run).result;
 }

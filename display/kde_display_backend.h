@@ -22,7 +22,7 @@ public:
     QString toolName() const override { return QStringLiteral("kscreen-doctor"); }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
-                             const std::atomic<bool>* cancel) override;
+                             const std::atomic<bool>* cancel, int timeoutMs) override;
     // kscreen-doctor is a whole Qt program (some 20 ms of CPU a run); the
     // X server's RandR events (Xwayland) report changes in between.
     int pollIntervalMs() const override { return 10000; }

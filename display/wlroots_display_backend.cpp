@@ -103,12 +103,12 @@ DisplayCallResult WlrootsDisplayBackend::listMonitors(DisplayMonitorList* monito
 }
 
 DisplayCallResult WlrootsDisplayBackend::rotate(const QString& output, DisplayRotation rotation,
-                                                const std::atomic<bool>* cancel) {
+                                                const std::atomic<bool>* cancel, int timeoutMs) {
     ToolRun run;
     run.program = QString::fromLatin1(kTool);
     run.arguments = QStringList{QStringLiteral("--output"), output, QStringLiteral("--transform"),
                                 WaylandTransformName(rotation)};
-    run.timeoutMs = kToolTimeoutMs;
+    run.timeoutMs = timeoutMs > 0 ? timeoutMs : kToolTimeoutMs;
     run.cancel = cancel;
     run.environment = environment;
     return RunTool(run).result;

@@ -19,7 +19,7 @@ public:
     QString toolName() const override { return QStringLiteral("wlr-randr"); }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
-                             const std::atomic<bool>* cancel) override;
+                             const std::atomic<bool>* cancel, int timeoutMs) override;
 
     // The enabled outputs in wlr-randr's text, ordered by position (left to
     // right, then top to bottom), each with its logical rectangle.

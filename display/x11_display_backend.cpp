@@ -84,11 +84,11 @@ DisplayCallResult X11DisplayBackend::listMonitors(DisplayMonitorList* monitors, 
 }
 
 DisplayCallResult X11DisplayBackend::rotate(const QString& output, DisplayRotation rotation,
-                                            const std::atomic<bool>* cancel) {
+                                            const std::atomic<bool>* cancel, int timeoutMs) {
     ToolRun run;
     run.program = QStringLiteral("xrandr");
     run.arguments = QStringList{QStringLiteral("--output"), output, QStringLiteral("--rotate"), RotationWord(rotation)};
-    run.timeoutMs = kXrandrTimeoutMs;
+    run.timeoutMs = timeoutMs > 0 ? timeoutMs : kXrandrTimeoutMs;
     run.cancel = cancel;
     return RunTool(run).result;
 }

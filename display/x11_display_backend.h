@@ -13,7 +13,7 @@ public:
     QString family() const override { return QStringLiteral("x11"); }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
-                             const std::atomic<bool>* cancel) override;
+                             const std::atomic<bool>* cancel, int timeoutMs) override;
     bool listsInstantly() const override { return true; }
     QString toolName() const override { return QStringLiteral("xrandr"); }
 

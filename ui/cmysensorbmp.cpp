@@ -33,6 +33,24 @@ void DrawPicture(QPainter& painter, const char* path, const QRectF& target) {
 
 }  // namespace
 
+struct CMySensorBmp::BusyScope {
+    explicit BusyScope(CMySensorBmp* icon) : icon(icon) { ++icon->busyDepth; }
+    ~BusyScope() {
+        if (!icon)
+            return;  // deleted directly meanwhile, not through DeleteWhenIdle
+        if (--icon->busyDepth == 0 && icon->deleteWhenIdle)
+            icon->deleteLater();  // runs once the event that opened the menu has returned
+    }
+    QPointer<CMySensorBmp> icon;
+};
+
+void CMySensorBmp::DeleteWhenIdle() {
+    hide();
+    deleteWhenIdle = true;
+    if (busyDepth == 0)
+        deleteLater();
+}
+
 CMySensorBmp::CMySensorBmp(QWidget* parent, const RegDeviceParam* param)
     : QWidget(parent),
       sensorItem(new CSensorItem(param)),
@@ -65,6 +83,7 @@ void CMySensorBmp::SetLinkedDisplay(CMyDisplayBmp* display) {
 CMySensorBmp* CMySensorBmp::Clone() const { return new CMySensorBmp(parentWidget(), deviceParam); }
 
 void CMySensorBmp::ShowConfigDlg() {
+    BusyScope busy(this);
     auto* dialog = new KVSensorConfigDlg(pgHomeWindow, this);
     dialog->setWindowFlags(Qt::Dialog);
     // One dialog per request; freed when exec returns so that repeated
@@ -127,9 +146,10 @@ void CMySensorBmp::paintEvent(QPaintEvent*) {
 }
 
 void CMySensorBmp::showContextMenu() {
-    // The icon can be deleted while the menu runs its own event loop (its
-    // port vanished, or the icons were re-created for a monitor change):
-    // the entries then do nothing and the menu closes.
+    // The icon may be taken out of the panel while the menu runs its own
+    // event loop (its port vanished, or the icons were re-created for a
+    // monitor change); it is deleted only after the menu has returned.
+    BusyScope busy(this);
     QPointer<CMySensorBmp> self(this);
     QMenu menu;
     QAction* enable = menu.addAction(QObject::tr("开启传感器"));

@@ -28,6 +28,10 @@ public:
     bool GetRefreshFlg() const;
     void SetRefreshFlg(int flag);
     CSensorItem* GetSensorItem() const { return sensorItem; }
+    // Deletes the icon once its own context menu and configuration dialog
+    // (if any runs) have returned: both run nested event loops, in which a
+    // plain deleteLater would already take effect.
+    void DeleteWhenIdle();
 
     // Fields other parts of the window read and write directly (under the
     // home window's sensorListMutex where a receive thread is involved).
@@ -43,6 +47,8 @@ protected:
 
 private:
     void showContextMenu();
+    struct BusyScope;  // one running menu or dialog of this icon
+
 
     CSensorItem* sensorItem = nullptr;
     CMyDisplayBmp* linkedDisplay = nullptr;
@@ -53,4 +59,6 @@ private:
     QPoint pressPos;
     QPoint pressFrameTopLeft;
     bool dragging = false;
+    int busyDepth = 0;
+    bool deleteWhenIdle = false;
 };

@@ -2,6 +2,7 @@
 #include "ui/kvhomewindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -39,6 +40,8 @@ int displayBmpWidth = 129;
 int displayBmpHeight = 129;
 int sensorBmpWidth = 60;
 int sensorBmpHeight = 74;
+
+const char kApplicationVersion[] = "1.0.0.0";
 
 KVHomeWindow* pgHomeWindow = nullptr;
 std::atomic<bool> gDisableAllSensor{false};
@@ -143,6 +146,12 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
         move((area.width() - window_width) / 2, (area.height() - window_height) / 2);
     }
 
+    // The panel lives on in the tray: closing the last visible window (a
+    // dialog, a menu, a message box) while the panel is hidden must not end
+    // the program. Only the exit question, SIGTERM/SIGINT or a vanished X
+    // server end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
     setAcceptDrops(true);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
@@ -211,7 +220,7 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     checkSurroundings();
 
     QCoreApplication::setApplicationName(QStringLiteral("KVZelmo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kApplicationVersion));
     QCoreApplication::setOrganizationName(QStringLiteral("Falkrin"));
     QCoreApplication::setOrganizationDomain(QString::fromLatin1(kMakerDomain));
 
@@ -290,6 +299,15 @@ QString KVHomeWindow::shownErrorMessage(int code) const
         if (entry.code == code)
             return entry.text;
     return QString();
+}
+
+void KVHomeWindow::closeEvent(QCloseEvent* event)
+{
+    // A close request from the window manager (Alt+F4, a task bar entry)
+    // puts the panel away like its minimise button; quitting is the exit
+    // command's alone.
+    event->ignore();
+    windowMin();
 }
 
 void KVHomeWindow::setSerialPortListSource(SerialPortListSource source)

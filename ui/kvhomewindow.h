@@ -14,12 +14,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "display/display_types.h"
+#include "serial/port_retry.h"
 #include "serial/reg_device_param.h"
+#include "serial/serial_failure.h"
 #include "serial/sensor_event_sink.h"
 #include "ui/error_message_list.h"
 #include "ui/rotation_outcome.h"
+#include "ui/watched_ports.h"
 #include "util/settings_store.h"
 
 class AsyncMonitorLister;
@@ -51,6 +55,7 @@ extern int sensorBmpWidth;
 extern int sensorBmpHeight;
 
 // Process-wide values.
+extern const char kApplicationVersion[];         // "1.0.0.0"
 extern KVHomeWindow* pgHomeWindow;                 // the one home window
 extern std::atomic<bool> gDisableAllSensor;        // while true no display is turned
 extern std::atomic<uint32_t> gCurrentDeviceModelID; // 0, 6, 7 or 8
@@ -71,9 +76,11 @@ bool IsSensorAdapter(const SerialPortEntry& port);
 // current display backend (on X11: `xrandr --output <outputName> --rotate
 // <rotationWord>`, at most 30 s) and waits for it; says how it went.
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName);
-// The same, but gives up waiting (and ends the tool) as soon as *cancel turns true.
+// The same, but gives up waiting (and ends the tool) as soon as *cancel turns
+// true or timeoutMs have passed since the call, whichever comes first.
+constexpr int kXrandrTimeoutMs = 30000;
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                                     const std::atomic<bool>* cancel);
+                                     const std::atomic<bool>* cancel, int timeoutMs);
 
 // Whether the window starts hidden in the tray: only right after system start
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
@@ -148,6 +155,8 @@ public:
 
     // Test seam: where comPortCheck takes its port list from.
     void setSerialPortListSource(SerialPortListSource source);
+    // Ports named on the command line, watched besides the scanned adapters.
+    void setWatchedPorts(const QStringList& paths);
     // Whether construction decided to keep the window hidden at start.
     bool IsHiddenAtStart() const { return hiddenAtStart; }
 
@@ -165,6 +174,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 public:
     // Members other parts of the window, its icons and dialogs reach directly.
@@ -195,7 +205,24 @@ public:
     CTouchMapping* touchMapping = nullptr;
 
 private:
+    // Ports the scan takes for sensor adapters right now: listed adapters of
+    // the sensor's kind, then the watched ports that exist.
+    QStringList candidatePorts(const QList<SerialPortEntry>& ports) const;
+    // Every outcome of a port session, on the GUI thread (see PortOutcome);
+    // `error` is the system's reason for OpenFailed.
+    void notePortOutcome(const QString& port, PortOutcome outcome, int error);
+    // Takes a sensor icon out of the panel; the caller removes it from the list.
+    void retireSensorIcon(CMySensorBmp* icon);
+    // Whether a live, registered session reports this sensor.
+    bool sessionServes(long long deviceId);
+
     Ui_KVHomeWindow* ui = nullptr;
+    WatchedPorts watchedPorts;
+    PortRetryBook portRetryBook;
+    std::set<const CommClass*> registeredSessions;  // whose registration was noted
+    // Ports whose last session was retired for a failure that still holds
+    // while the port waits to be tried again (a silent device), for the messages.
+    QMap<QString, SerialFailure> retiredPortFailures;
     SerialPortListSource portListSource;
     bool hiddenAtStart = false;
     // Set when the window starts closing down: a receive thread waiting for a

@@ -1,18 +1,23 @@
 // Sensor discovery: the periodic port scan, the hand-over of a registration
 // from a receive thread to the GUI thread, and the creation of sensor icons.
+#include <QFileInfo>
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "serial/commclass.h"
+#include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
 #include "ui/kvhomewindow.h"
+#include "util/cutil.h"
 
 namespace {
 
@@ -124,6 +129,70 @@ bool IsSensorAdapter(const SerialPortEntry& port) {
     return maker.contains(QStringLiteral("1a86")) || maker.contains(QStringLiteral("prolific"));
 }
 
+namespace {
+
+// A session whose device refused to open (or to take the line settings): it
+// has no threads and is opened again at every scan.
+bool NeverOpened(const CommClass& session) {
+    const SerialFailure::Step step = session.LastFailure().step;
+    return step == SerialFailure::Step::Open || step == SerialFailure::Step::LineSetup;
+}
+
+// Why a session in the map should give way, if it should. A session whose
+// device could not be opened stays: it is opened again at every scan.
+std::optional<PortOutcome> EndOf(const CommClass& session, bool stillListed) {
+    if (!stillListed)
+        return PortOutcome::Vanished;
+    // Only the session's own give-up stops it while it is in the map.
+    if (session.IsStopped() && !session.IsRegistered())
+        return PortOutcome::Silent;
+    if (!session.IsReceiving() && !NeverOpened(session))
+        return PortOutcome::ReceiveEnded;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QStringList KVHomeWindow::candidatePorts(const QList<SerialPortEntry>& ports) const {
+    QStringList candidates;
+    for (const SerialPortEntry& port : ports) {
+        if (IsSensorAdapter(port) && !candidates.contains(port.systemLocation))
+            candidates.append(port.systemLocation);
+    }
+    for (const QString& path : watchedPorts.Present()) {
+        // A watched link to an adapter the scan lists already is that adapter.
+        const QString device = QFileInfo(path).canonicalFilePath();
+        const bool known = std::any_of(candidates.cbegin(), candidates.cend(), [&](const QString& candidate) {
+            return candidate == path || QFileInfo(candidate).canonicalFilePath() == device;
+        });
+        if (!known)
+            candidates.append(path);
+    }
+    return candidates;
+}
+
+void KVHomeWindow::setWatchedPorts(const QStringList& paths) {
+    watchedPorts.SetPaths(paths);
+}
+
+void KVHomeWindow::notePortOutcome(const QString& port, PortOutcome outcome, int error) {
+    // The one place every port outcome passes through, on the GUI thread.
+    (void)error;  // kept by the session itself (LastFailure) for the port messages
+    portRetryBook.Note(port.toStdString(), outcome, static_cast<int64_t>(CUtil::GetTickCount()));
+    switch (outcome) {
+    case PortOutcome::Silent:
+        // Its session is gone, but the port stays silent until a new one hears an answer.
+        retiredPortFailures.insert(port, SerialFailure{SerialFailure::Step::NoAnswer, 0});
+        break;
+    case PortOutcome::Registered:
+    case PortOutcome::Vanished:
+        retiredPortFailures.remove(port);
+        break;
+    default:
+        break;
+    }
+}
+
 void KVHomeWindow::comPortCheck() {
     // Helpers are made here, on the GUI thread, before any session exists.
     if (!findChild<PendingReaper*>(QStringLiteral("kvPendingRegistrationReaper"), Qt::FindDirectChildrenOnly))
@@ -135,32 +204,48 @@ void KVHomeWindow::comPortCheck() {
         retired = new RetiredSessions(retiredOwner);
 
     const QList<SerialPortEntry> ports = portListSource ? portListSource() : SystemSerialPorts();
+    const QStringList candidates = candidatePorts(ports);
+    // A port that went while it had no session (a silent one waiting for its
+    // next try) is forgotten too: plugged in again, it starts afresh.
+    for (const std::string& known : portRetryBook.Ports()) {
+        const QString port = QString::fromStdString(known);
+        if (!candidates.contains(port) && !commPortMap.contains(port))
+            notePortOutcome(port, PortOutcome::Vanished, 0);
+    }
 
+    // Sessions that cannot do their work any more give way: their port went,
+    // their device never answered, or their receive thread ended on an I/O
+    // error. Their threads end on a reaper thread; the GUI thread never waits.
+    // A port that refused to open is tried again on every scan, so that it
+    // works, and its message goes, once the cause is gone.
     std::vector<long long> goneDevices;
+    std::vector<std::tuple<QString, PortOutcome, int>> outcomes;
     {
         std::lock_guard<std::mutex> lock(commPortMapMutex);
-        QList<CommClass*> vanished;
-        for (auto it = commPortMap.cbegin(); it != commPortMap.cend(); ++it) {
-            const bool listed = std::any_of(ports.cbegin(), ports.cend(), [&](const SerialPortEntry& port) {
-                return port.systemLocation == it.key();
-            });
-            if (!listed)
-                vanished.append(it.value());
-        }
-        for (CommClass* session : vanished) {
-            // Every entry under the session's port name goes; so does any
-            // other entry for it, so that the map never keeps a dead session.
-            const QString portName = QString::fromStdString(session->GetPortName());
-            for (auto it = commPortMap.begin(); it != commPortMap.end();) {
-                if (it.key() == portName || it.value() == session)
-                    it = commPortMap.erase(it);
-                else
-                    ++it;
+        for (auto it = commPortMap.begin(); it != commPortMap.end();) {
+            CommClass* session = it.value();
+            const std::optional<PortOutcome> end = EndOf(*session, candidates.contains(it.key()));
+            if (!end) {
+                if (NeverOpened(*session)) {
+                    const bool opened = session->Open(it.key().toStdString(), 9600) > 0;
+                    outcomes.emplace_back(it.key(), opened ? PortOutcome::Opened : PortOutcome::OpenFailed,
+                                          session->LastFailure().error);
+                } else if (session->IsRegistered() && registeredSessions.insert(session).second) {
+                    outcomes.emplace_back(it.key(), PortOutcome::Registered, 0);
+                }
+                ++it;
+                continue;
             }
-            goneDevices.push_back(session->GetDeviceId());
+            outcomes.emplace_back(it.key(), *end, session->LastFailure().error);
+            registeredSessions.erase(session);
+            if (session->GetDeviceId() != 0)
+                goneDevices.push_back(session->GetDeviceId());
+            it = commPortMap.erase(it);
             retired->Retire(session);
         }
     }
+    for (const auto& outcome : outcomes)
+        notePortOutcome(std::get<0>(outcome), std::get<1>(outcome), std::get<2>(outcome));
 
     bool sensorsRemoved = false;
     {
@@ -168,7 +253,7 @@ void KVHomeWindow::comPortCheck() {
         for (long long deviceId : goneDevices) {
             for (auto it = sensorBmpList.begin(); it != sensorBmpList.end();) {
                 if ((*it)->GetSensorItem()->deviceId == deviceId) {
-                    delete *it;
+                    retireSensorIcon(*it);
                     it = sensorBmpList.erase(it);
                     sensorsRemoved = true;
                 } else {
@@ -178,21 +263,22 @@ void KVHomeWindow::comPortCheck() {
         }
     }
 
-    for (const SerialPortEntry& port : ports) {
-        if (!IsSensorAdapter(port))
-            continue;
-        std::lock_guard<std::mutex> lock(commPortMapMutex);
-        if (CommClass* known = commPortMap.value(port.systemLocation)) {
-            // A port that refused to open is tried again on every scan, so
-            // that it works, and its message goes, once the cause is gone.
-            if (known->LastFailure().step == SerialFailure::Step::Open ||
-                known->LastFailure().step == SerialFailure::Step::LineSetup)
-                known->Open(port.systemLocation.toStdString(), 9600);
-            continue;
+    const int64_t now = static_cast<int64_t>(CUtil::GetTickCount());
+    for (const QString& port : candidates) {
+        {
+            std::lock_guard<std::mutex> lock(commPortMapMutex);
+            if (commPortMap.contains(port))
+                continue;
         }
+        if (!portRetryBook.MayOpen(port.toStdString(), now))
+            continue;
         auto* session = new CommClass(this);
-        commPortMap.insert(port.systemLocation, session);
-        session->Open(port.systemLocation.toStdString(), 9600);
+        {
+            std::lock_guard<std::mutex> lock(commPortMapMutex);
+            commPortMap.insert(port, session);
+        }
+        const bool opened = session->Open(port.toStdString(), 9600) > 0;
+        notePortOutcome(port, opened ? PortOutcome::Opened : PortOutcome::OpenFailed, session->LastFailure().error);
     }
 
     if (sensorsRemoved) {
@@ -203,6 +289,26 @@ void KVHomeWindow::comPortCheck() {
         relayoutDisplayItems(true);
     }
     updatePortMessages(ports);
+}
+
+void KVHomeWindow::retireSensorIcon(CMySensorBmp* icon) {
+    // Unlinked at once, so no display keeps pointing at it; deleted once its
+    // own context menu or configuration dialog (if one runs) has returned.
+    if (CMyDisplayBmp* display = icon->GetLinkedDisplay()) {
+        if (display->GetLinkedSensor() == icon)
+            display->SetLinkedSensor(nullptr);
+        icon->SetLinkedDisplay(nullptr);
+    }
+    icon->DeleteWhenIdle();
+}
+
+bool KVHomeWindow::sessionServes(long long deviceId) {
+    std::lock_guard<std::mutex> lock(commPortMapMutex);
+    for (const CommClass* session : qAsConst(commPortMap)) {
+        if (session->IsRegistered() && session->IsReceiving() && session->GetDeviceId() == deviceId)
+            return true;
+    }
+    return false;
 }
 
 void KVHomeWindow::reg_Device_Info_Call_Back(int reserved, unsigned int instanceNumber, long long deviceId,
@@ -220,7 +326,10 @@ void KVHomeWindow::reg_Device_Info_Call_Back(int reserved, unsigned int instance
 
 void KVHomeWindow::createSensorDeviceNotify(RegDeviceParam* rdp) {
     Pending().Take(rdp);
-    createSensorDevice(rdp);
+    // A report that crossed over after its session was retired (the port
+    // vanished meanwhile) would leave an icon nothing removes any more.
+    if (sessionServes(rdp->deviceId))
+        createSensorDevice(rdp);
     delete rdp;
 }
 

@@ -21,6 +21,9 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
     {
         std::lock_guard<std::mutex> sensorLock(sensorListMutex);
         std::lock_guard<std::mutex> displayLock(displayListMutex);
+        // An icon taken out of the panel during its drag (its port went) maps nothing.
+        if (!sensorBmpList.contains(sensor))
+            return false;
 
         for (CMyDisplayBmp* target : displayBmpList) {
             if (target == sensor->GetLinkedDisplay() || !TakesDrop(target, point))

@@ -138,7 +138,8 @@ void KVHomeWindow::applyMonitorList(const DisplayMonitorList& monitors)
             CMySensorBmp* clone = sensor->Clone();
             clone->show();
             fresh.append(clone);
-            delete sensor;
+            // Its own context menu or configuration dialog may be running.
+            sensor->DeleteWhenIdle();
         }
         sensorBmpList = fresh;
     }

@@ -8,6 +8,7 @@
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
+#include "util/settings_file.h"
 #include "util/settings_store.h"
 
 namespace {
@@ -81,12 +82,12 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
 }
 
 QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorId) {
-    QSettings settings(kConfigFileName, QSettings::IniFormat);
+    SettingsFile settings;
     return settings.value(MapKey(sensorId), QString()).toString();
 }
 
 bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
-    QSettings settings(kConfigFileName, QSettings::IniFormat);
+    SettingsFile settings;
     settings.setValue(MapKey(sensorId), displayUid);
     return FinishSettingsWrite(settings, {MapKey(sensorId)});
 }

@@ -33,6 +33,12 @@ void KVHomeWindow::updatePortMessages(const QList<SerialPortEntry>& ports) {
                 firstOpenReason = SystemReason(failure.error);
         }
     }
+    // A silent device's port between two sessions (it is asked again after a pause).
+    for (auto it = retiredPortFailures.cbegin(); it != retiredPortFailures.cend(); ++it) {
+        const int code = PortFailureCode(it.value());
+        if (code != 0 && !portsByCode.value(code).contains(it.key()))
+            portsByCode[code] << it.key();
+    }
 
     for (int code : {kPortNoPermissionCode, kPortBusyCode, kPortOpenFailedCode, kNoSensorAnswersCode}) {
         const QStringList failing = portsByCode.value(code);

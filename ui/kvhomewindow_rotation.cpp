@@ -1,8 +1,10 @@
 // A sensor's settled direction turns its paired monitor through the display
 // backend (xrandr on X11).
 // Runs on the reporting session's receive thread.
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QStringList>
+#include <memory>
 
 #include "input/touch_mapping.h"
 #include "ui/cmydisplaybmp.h"
@@ -45,7 +47,7 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     if (gDisableAllSensor)
         return;
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
-    reportRotationOutcome(ToRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown)));
+    reportRotationOutcome(ToRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs)));
     // Touch and pen devices follow the rotation the X server reports now
     // (on Wayland the compositor maps them itself).
     if (touchMapping && displayBackend->family() == QLatin1String("x11"))
@@ -70,11 +72,11 @@ RotationOutcome ToRotationOutcome(const DisplayCallResult& result) {
 }
 
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {
-    return setScreenOrientation(rotationWord, outputName, nullptr);
+    return setScreenOrientation(rotationWord, outputName, nullptr, kXrandrTimeoutMs);
 }
 
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
-                                     const std::atomic<bool>* cancel) {
+                                     const std::atomic<bool>* cancel, int timeoutMs) {
     return ToRotationOutcome(CurrentDisplayBackend()->rotate(
-        outputName, RotationFromWord(rotationWord).value_or(DisplayRotation::Right), cancel));
+        outputName, RotationFromWord(rotationWord).value_or(DisplayRotation::Right), cancel, timeoutMs));
 }

@@ -11,6 +11,7 @@
 #include "ui/kvhomewindow.h"
 #include "ui/ui_kvsensorconfigdlg.h"
 #include "util/cutil.h"
+#include "util/settings_file.h"
 #include "util/settings_store.h"
 
 namespace {
@@ -53,7 +54,7 @@ KVSensorConfigDlg::~KVSensorConfigDlg()
 
 void KVSensorConfigDlg::LoadParam()
 {
-    QSettings settings(QString::fromUtf8(kConfigFileName), QSettings::IniFormat);
+    SettingsFile settings;
     pasteOnSideType = settings.value(idString + "_pasteOnSideType", 0).toInt();
     pasteOrientationType = settings.value(idString + "_pasteOrientationType", 0).toInt();
     RefrshOrientationUI();
@@ -63,7 +64,7 @@ bool KVSensorConfigDlg::SaveParam()
 {
     if (!sensor)
         return true;
-    QSettings settings(QString::fromUtf8(kConfigFileName), QSettings::IniFormat);
+    SettingsFile settings;
     settings.setValue(idString + "_pasteOnSideType", pasteOnSideType);
     settings.setValue(idString + "_pasteOrientationType", pasteOrientationType);
     const bool written =

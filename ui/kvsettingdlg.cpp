@@ -8,6 +8,7 @@
 
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
+#include "util/settings_file.h"
 #include "util/settings_store.h"
 
 // The dialog's form, in the shape of a designer form.
@@ -68,15 +69,15 @@ KVSettingDlg::~KVSettingDlg()
 
 void KVSettingDlg::loadParam()
 {
-    QSettings settings(QString::fromUtf8(kConfigFileName), QSettings::IniFormat);
-    disableAllBox->setChecked(settings.value("disableAllSensor", false).toBool());
-    autoHiddenBox->setChecked(settings.value("autoHiddenAfterAutoRun", true).toBool());
-    autoRunBox->setChecked(settings.value("autoRun", true).toBool());
+    // The program's own reader: the boxes show what the program does.
+    disableAllBox->setChecked(CUtil::IsDisableAllSensor());
+    autoHiddenBox->setChecked(CUtil::IsAutoHideAfterAutoRun());
+    autoRunBox->setChecked(ReadSettingsBool(QStringLiteral("autoRun"), true));
 }
 
 bool KVSettingDlg::saveParam()
 {
-    QSettings settings(QString::fromUtf8(kConfigFileName), QSettings::IniFormat);
+    SettingsFile settings;
     settings.setValue("disableAllSensor", disableAllBox->isChecked());
     settings.setValue("autoHiddenAfterAutoRun", autoHiddenBox->isChecked());
     settings.setValue("autoRun", autoRunBox->isChecked());

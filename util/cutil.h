@@ -23,7 +23,7 @@ struct CRect {
         : left(x), top(y), right(x + width), bottom(y + height) {}
 };
 
-// The one settings file, relative to the current working directory.
+// The settings file's name (its place: util/settings_file.h).
 extern const char* const kConfigFileName;  // "kvZelmoConfig.ini"
 
 class CUtil {

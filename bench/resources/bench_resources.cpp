@@ -91,7 +91,7 @@ bool MeasureProgram(const QString& display, int idleSeconds) {
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work.path());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(KVZELMO_BINARY, QStringList());
+    program.start(KVZELMO_BINARY, {"--config", work.filePath("kvZelmoConfig.ini")});
     if (!program.waitForStarted(5000)) {
         std::fprintf(stderr, "bench_resources: cannot start %s\n", KVZELMO_BINARY);
         return false;

@@ -55,15 +55,17 @@ void RemoveIfStale(key_t key) {
 
 class ProgramTest : public testing::Test {
 protected:
+    // The settings file is the one in the working directory (--config).
     std::unique_ptr<QProcess> Start(const QString& workDir, const QString& display, QString tmpDir = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", tmpDir.isEmpty() ? tmp.path() : tmpDir);
+        env.insert("XDG_CONFIG_HOME", config.path());
         env.insert("DISPLAY", display);
         env.remove("QT_QPA_PLATFORM");
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(env);
         program->setWorkingDirectory(workDir);
-        program->start(KVZELMO_BINARY, QStringList());
+        program->start(KVZELMO_BINARY, {"--config", QDir(workDir).filePath(kConfigFileName)});
         EXPECT_TRUE(program->waitForStarted(5000));
         return program;
     }
@@ -95,6 +97,7 @@ protected:
     }
 
     QTemporaryDir tmp;
+    QTemporaryDir config;  // never the user's own settings
 };
 
 struct BadStartCase {

@@ -393,3 +393,23 @@ TEST_F(E2eTest, XephyrReallyRotates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starting, running and ending a hung tool all fall under the one deadline
+// given: the call returns soon after it and leaves no tool running.
+TEST(XrandrDeadline, HungToolIsEndedSoonAfterTheDeadline) {
+    RecordingXrandr xrandr(RecordingXrandr::Options{QString(), "HUNG", 120});
+    kvtest::ScopedEnv path("PATH", (xrandr.Dir() + ":" + qgetenv("PATH")).toUtf8());
+    QElapsedTimer clock;
+    clock.start();
+    setScreenOrientation("left", "HUNG", nullptr, 300);
+    EXPECT_LT(clock.elapsed(), 5000) << "a 300 ms deadline kept the caller waiting";
+    EXPECT_EQ(xrandr.Runs(), QStringList{XrandrArgs("HUNG", "left")});
+    QProcess pgrep;
+    pgrep.start("pgrep", {"-f", "^sleep 120$", "-P", QString::number(getpid())});
+    pgrep.waitForFinished(5000);
+    EXPECT_TRUE(pgrep.readAllStandardOutput().trimmed().isEmpty()) << "the hung tool is still running";
+}
+
+}  // namespace

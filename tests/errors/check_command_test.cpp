@@ -47,6 +47,7 @@ protected:
     QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", tmp.path());
+        env.insert("XDG_CONFIG_HOME", config.path());  // never the tester's own settings
         env.remove("QT_QPA_PLATFORM");
         env.remove("XDG_SESSION_TYPE");
         env.remove("WAYLAND_DISPLAY");
@@ -59,6 +60,7 @@ protected:
             EXPECT_TRUE(verdict.match(line).hasMatch()) << line.toStdString();
     }
     QTemporaryDir tmp;
+    QTemporaryDir config;
     QTemporaryDir work;
 };
 
@@ -69,7 +71,7 @@ TEST_F(CheckCommandTest, PassesOnTheTestServer) {
     EXPECT_FALSE(LineWith(run, "ok", "X display " + qEnvironmentVariable("DISPLAY")).isEmpty());
     EXPECT_FALSE(LineWith(run, "ok", "xrandr: /").isEmpty());
     EXPECT_FALSE(LineWith(run, "ok", "monitors: screen").isEmpty());
-    EXPECT_FALSE(LineWith(run, "ok", "settings file " + work.filePath("kvZelmoConfig.ini")).isEmpty());
+    EXPECT_FALSE(LineWith(run, "ok", "settings file " + config.filePath("kvZelmo/kvZelmoConfig.ini")).isEmpty());
     EXPECT_TRUE(LineWith(run, "fail", "").isEmpty());
 }
 

@@ -1,9 +1,12 @@
 // Settings accessors against real INI files in a temporary working directory.
 #include "temp_work_dir.h"
 #include "util/cutil.h"
+#include "util/settings_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +144,80 @@ TEST_F(SettingsTest, UnwritableDirectoryLosesWritesSilently) {
     ASSERT_TRUE(QDir::setCurrent(work_.path()));
     EXPECT_FALSE(created);
     EXPECT_FALSE(readBack);
+}
+
+TEST_F(SettingsTest, ByteOrderMarkDoesNotHideTheFirstKey) {
+    const char* const cases[] = {
+        "\xEF\xBB\xBF" "disableAllSensor=true\nautoHiddenAfterAutoRun=false\n",
+        "\xEF\xBB\xBF" "[General]\ndisableAllSensor=true\nautoHiddenAfterAutoRun=false\n",
+    };
+    for (const char* text : cases) {
+        kvtest::TempWorkDir caseDir;
+        ASSERT_TRUE(caseDir.isValid());
+        WriteConfigIn(caseDir, text);
+        EXPECT_TRUE(CUtil::IsDisableAllSensor()) << text + 3;
+        EXPECT_FALSE(CUtil::IsAutoHideAfterAutoRun()) << text + 3;
+        // The rest of the file is kept as it was.
+        QFile f(caseDir.filePath(kConfigFileName));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(text + 3));
+    }
+}
+
+TEST_F(SettingsTest, AccessorsUseTheChosenFileWhateverTheWorkingDirectory) {
+    QTemporaryDir config;
+    const QString path = config.filePath("kvZelmo/kvZelmoConfig.ini");
+    SetSettingsFilePath(path);
+    CUtil::SetSensorDisableStatus("12345670", true);
+    SetSettingsFilePath(QString());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the first write creates the file and its folder";
+    EXPECT_TRUE(f.readAll().contains("sensorID_12345670=true"));
+    EXPECT_FALSE(QFile::exists(work_.filePath(kConfigFileName)));
+}
+
+TEST(SettingsFilePlace, StandardPlaceFollowsXdgConfigHome) {
+    kvtest::ScopedEnv xdg("XDG_CONFIG_HOME", QByteArray("/tmp/kvtest-config"));
+    EXPECT_EQ(StandardSettingsFilePath(), "/tmp/kvtest-config/kvZelmo/kvZelmoConfig.ini");
+}
+
+TEST(SettingsFilePlace, FileLeftInTheWorkingDirectoryIsCopiedOnce) {
+    struct Case {
+        const char* name;
+        const char* target;  // null: absent
+        const char* legacy;  // null: absent
+        bool copied;
+    };
+    const Case cases[] = {
+        {"only legacy", nullptr, "[General]\nsensorMap_1=DP-1\n", true},
+        {"both", "[General]\nsensorMap_1=HDMI-1\n", "[General]\nsensorMap_1=DP-1\n", false},
+        {"only target", "[General]\nsensorMap_1=HDMI-1\n", nullptr, false},
+        {"neither", nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home, work;
+        const QString target = home.filePath("config/kvZelmo/kvZelmoConfig.ini");
+        const QString legacy = work.filePath("kvZelmoConfig.ini");
+        auto put = [](const QString& path, const char* text) {
+            if (!text)
+                return;
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+        };
+        put(target, c.target);
+        put(legacy, c.legacy);
+        EXPECT_EQ(AdoptLegacySettingsFile(target, legacy), c.copied);
+        const char* expected = c.target ? c.target : (c.copied ? c.legacy : "<absent>");
+        EXPECT_EQ(read(target), QByteArray(expected));
+        EXPECT_EQ(read(legacy), QByteArray(c.legacy ? c.legacy : "<absent>")) << "the old file is left alone";
+    }
 }
 
 }  // namespace

@@ -100,6 +100,25 @@ TEST_F(SettingDlgTest, LoadsTheStoredSettings)
     }
 }
 
+// Hand-edited values: the boxes show exactly what the program does with them.
+TEST_F(SettingDlgTest, BoxesReadValuesAsTheProgramDoes)
+{
+    const char* const texts[] = {"no", "yes", "off", "TRUE", "False", "1", "0", "2", "garbage", ""};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        kvtest::TempWorkDir dir;
+        WriteIni(QByteArray("[General]\ndisableAllSensor=") + text + "\nautoHiddenAfterAutoRun=" + text + "\n");
+        const bool program = CUtil::IsDisableAllSensor();
+        KVSettingDlg dlg(nullptr);
+        Show(dlg);
+        EXPECT_EQ(DisableAll(dlg)->isChecked(), program);
+        EXPECT_EQ(AutoHidden(dlg)->isChecked(), CUtil::IsAutoHideAfterAutoRun());
+        // A click on the other box stores what the disable-all box showed.
+        QTest::mouseClick(AutoHidden(dlg), Qt::LeftButton);
+        EXPECT_EQ(CUtil::IsDisableAllSensor(), program);
+    }
+}
+
 TEST_F(SettingDlgTest, EveryClickWritesAllThreeKeysAndTheFlagFollowsAtOnce)
 {
     struct Step {

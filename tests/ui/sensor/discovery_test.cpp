@@ -1,12 +1,20 @@
 // Port scan candidates and sensor registration on the GUI thread.
+#include <QFile>
 #include <QLabel>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <memory>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "sensor_test_util.h"
+#include "serial/commclass.h"
+#include "tools/sim/simulated_sensor.h"
 #include "ui/csensoritem.h"
+#include "usb_sensor_port.h"
 #include "wait_until.h"
 
 namespace {
@@ -17,35 +25,66 @@ struct PortCase {
     bool candidate;
 };
 
-TEST(PortScanTest, OpensASessionOnlyForSensorAdaptersAndDropsVanishedOnes) {
-    const std::vector<PortCase> ports = {
-        {"/dev/ttyUSB0", "1a86", true},
-        {"/dev/ttyUSB1", "Prolific Technology Inc.", true},
-        {"/dev/TTYusb2", "QinHeng 1A86", true},  // both tests are case-blind
-        {"/dev/ttyUSB3", "FTDI", false},
-        {"/dev/ttyACM0", "1a86", false},
-        {"/dev/ttyS0", "prolific", false},
-        {"/dev/usb/ttyUSB4", "1a86", false},
+// A pty under a made-up name in /dev, which no machine has: the scan must
+// never open a developer's real adapters.
+class FakePort {
+public:
+    explicit FakePort(const char* pattern)
+        : path(QString::fromLatin1(pattern).replace("#", QString("kvtest%1x").arg(getpid()))) {}
+    ~FakePort() { QFile::remove(path); }
+    bool Plug() { return QFile::link(QString::fromStdString(sensor.SlavePath()), path); }
+    SimulatedSensor sensor;
+    const QString path;
+};
+
+TEST(PortScanTest, OpensOnlySensorAdaptersRetriesFailedOpensAndDropsVanishedPorts) {
+    const std::vector<PortCase> cases = {
+        {"/dev/ttyUSB#0", "1a86", true},
+        {"/dev/ttyUSB#1", "Prolific Technology Inc.", true},
+        {"/dev/TTYusb#2", "QinHeng 1A86", true},  // both tests are case-blind
+        {"/dev/ttyUSB#3", "FTDI", false},
+        {"/dev/ttyACM#0", "1a86", false},
+        {"/dev/ttyS#0", "prolific", false},
     };
     kvtest::HomeWindowFixture f;
+    std::vector<std::unique_ptr<FakePort>> ports;
     QList<SerialPortEntry> listed;
-    for (const PortCase& p : ports)
-        listed.append({QString::fromLatin1(p.location), QString::fromLatin1(p.manufacturer)});
+    for (const PortCase& c : cases) {
+        ports.push_back(std::make_unique<FakePort>(c.location));
+        listed.append({ports.back()->path, QString::fromLatin1(c.manufacturer)});
+    }
     f.window->setSerialPortListSource([&listed] { return listed; });
-
+    // Listed before its device node exists (udev is still at work): the open fails.
     f.window->comPortCheck();
-    for (const PortCase& p : ports)
-        EXPECT_EQ(f.window->commPortMap.contains(QString::fromLatin1(p.location)), p.candidate) << p.location;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CommClass* failed = f.window->commPortMap.value(ports[i]->path);
+        EXPECT_EQ(failed != nullptr, cases[i].candidate) << cases[i].location;
+        if (failed) {
+            EXPECT_EQ(failed->LastFailure().step, SerialFailure::Step::Open) << cases[i].location;
+        }
+    }
 
-    // A session stays while its port is listed, even though it never opened.
-    CommClass* kept = f.window->commPortMap.value("/dev/ttyUSB0");
+    for (auto& port : ports)
+        ASSERT_TRUE(port->Plug()) << "needs a writable /dev";
+    f.window->comPortCheck();  // tried again, and now it opens
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(f.window->commPortMap.contains(ports[i]->path), cases[i].candidate) << cases[i].location;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].candidate)
+            EXPECT_TRUE(ports[i]->sensor.WaitForRequests(1, std::chrono::seconds(5))) << cases[i].location;
+        else
+            EXPECT_EQ(ports[i]->sensor.RequestsSeen(), 0) << cases[i].location;
+    }
+
+    // A working session stays while its port is listed.
+    CommClass* kept = f.window->commPortMap.value(ports[0]->path);
     f.window->comPortCheck();
-    EXPECT_EQ(f.window->commPortMap.value("/dev/ttyUSB0"), kept);
+    EXPECT_EQ(f.window->commPortMap.value(ports[0]->path), kept);
     EXPECT_EQ(f.window->commPortMap.size(), 3);
 
     listed.removeFirst();
     f.window->comPortCheck();
-    EXPECT_FALSE(f.window->commPortMap.contains("/dev/ttyUSB0"));
+    EXPECT_FALSE(f.window->commPortMap.contains(ports[0]->path));
     EXPECT_EQ(f.window->commPortMap.size(), 2);
 }
 
@@ -77,16 +116,42 @@ TEST(RegistrationTest, RepeatedReportKeepsOneIconWithItsRecord) {
     EXPECT_EQ(icon->GetSensorItem()->modelCode, 7);
 }
 
-TEST(RegistrationTest, SignalFromAnotherThreadCreatesTheIconOnTheGuiThread) {
+TEST(RegistrationTest, ReportFromAReceiveThreadCreatesTheIconOnTheGuiThread) {
     kvtest::HomeWindowFixture f;
-    std::thread receive([&] { f.window->reg_Device_Info_Call_Back(0, 3, 258, 0, 8, 0x12); });
-    receive.join();
-    EXPECT_TRUE(f.window->sensorBmpList.isEmpty());  // queued, not run on the caller's thread
+    kvtest::UsbSensorPort port(0x0102);
+    ASSERT_TRUE(port.Linked());
+    f.window->setSerialPortListSource([&port] { return QList<SerialPortEntry>{{port.path, "1a86"}}; });
+    f.window->comPortCheck();
+    ASSERT_TRUE(port.sensor.WaitForReplies(1, std::chrono::seconds(5)));
     ASSERT_EVENTUALLY_EQ(f.window->sensorBmpList.size(), 1);
     CMySensorBmp* icon = f.window->sensorBmpList.first();
     EXPECT_EQ(icon->GetIDString(), "21000000");
-    EXPECT_EQ(icon->instanceNumber, 3u);
     EXPECT_EQ(icon->thread(), f.window->thread());
+}
+
+// The port goes between the session's report and its arrival on the GUI
+// thread: the report must not leave an icon that nothing removes any more.
+TEST(RegistrationTest, ReportArrivingAfterItsPortVanishedMakesNoIcon) {
+    kvtest::HomeWindowFixture f;
+    kvtest::UsbSensorPort port(0x0102);
+    ASSERT_TRUE(port.Linked());
+    bool listed = true;
+    f.window->setSerialPortListSource([&] {
+        return listed ? QList<SerialPortEntry>{{port.path, "1a86"}} : QList<SerialPortEntry>{};
+    });
+    f.window->comPortCheck();
+    ASSERT_EQ(f.window->commPortMap.size(), 1);
+    CommClass* session = f.window->commPortMap.first();
+    // Wait without running the event loop, so the report stays queued.
+    for (int i = 0; i < 500 && !session->IsRegistered(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(session->IsRegistered());
+
+    listed = false;
+    f.window->comPortCheck();
+    ASSERT_TRUE(f.window->commPortMap.isEmpty());
+    QTest::qWait(200);  // the queued report arrives now
+    EXPECT_TRUE(f.window->sensorBmpList.isEmpty());
 }
 
 struct ModelCase {

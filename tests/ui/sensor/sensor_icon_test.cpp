@@ -252,7 +252,7 @@ TEST_F(SensorIconTest, IconDeletedWhileItsMenuIsOpenLeavesTheEntriesHarmless) {
     bool closedItself = false;
     WithContextMenu(icon, [&](QMenu* menu) {
         QAction* disable = Entry(menu, QStringLiteral("关闭传感器"));
-        delete icon;  // as the port scan or the display refresh would
+        delete icon;  // directly, not through DeleteWhenIdle
         icon = nullptr;
         closedItself = !menu->isVisible();
         disable->trigger();

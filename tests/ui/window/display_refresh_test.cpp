@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <vector>
 
@@ -63,6 +65,8 @@ TEST_F(HomeWindowTest, MonitorCountChangeRebuildsIconsAndRepairsFromTheSavedMap)
     w.refreshDisplayItems();
 
     ASSERT_EQ(DisplayUids(w), (QStringList{"DUMMY0", "DUMMY1"}));
+    // Old sensor icons go from the event loop (their menu might be open).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QPointer<QWidget>& icon : old)
         EXPECT_TRUE(icon.isNull()) << "an icon of before the change survived";
     ASSERT_EQ(w.sensorBmpList.size(), 2);

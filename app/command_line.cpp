@@ -1,0 +1,132 @@
+#include "app/command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include "ui/kvhomewindow.h"
+
+namespace {
+
+struct OptionHelp {
+    const char* names;
+    const char* description;
+};
+
+// The help text is written here rather than by QCommandLineParser, which
+// needs an application object and so a display.
+const OptionHelp kOptionHelp[] = {
+    {"--port PATH",
+     "Also watch PATH for a Zelmo sensor (repeatable). PATH is a\n"
+     "serial device or a link to one: /dev/ttyACM0, a name under\n"
+     "/dev/serial/by-id/, the terminal of zelmo-sim. It need not\n"
+     "exist yet: it is opened when it appears, and its going away\n"
+     "counts as an unplug."},
+    {"--config FILE", "Use FILE as the settings file instead of\n"
+                      "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini."},
+    {"--backend FAMILY", "Turn monitors through FAMILY: x11 (xrandr), wlroots\n"
+                         "(wlr-randr), kde (kscreen-doctor) or gnome (Mutter), instead\n"
+                         "of the family found at start."},
+    {"--check", "Check everything kvZelmo needs (display, xrandr, monitors,\n"
+                "adapters, brltty, settings file, tray), print one line\n"
+                "each and exit; status 1 when monitors cannot be turned."},
+    {"-h, --help", "Show this help and exit."},
+    {"-v, --version", "Show the version and exit."},
+};
+
+QString HelpText(const QString& program)
+{
+    QString text = QStringLiteral("Usage: %1 [options]\n\n"
+                                  "Turns monitors with the Zelmo orientation sensors stuck on them.\n"
+                                  "It sits in the system tray; settings and pairings are kept in\n"
+                                  "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini (~/.config/kvZelmo/ by default).\n\n"
+                                  "Options:\n")
+                       .arg(program);
+    for (const OptionHelp& option : kOptionHelp) {
+        const QStringList lines = QString::fromUtf8(option.description).split('\n');
+        text += QStringLiteral("  %1").arg(QString::fromLatin1(option.names), -16);
+        text += lines.first() + '\n';
+        for (int i = 1; i < lines.size(); ++i)
+            text += QString(18, ' ') + lines[i] + '\n';
+    }
+    return text;
+}
+
+QString ProgramName(const QStringList& arguments)
+{
+    return arguments.isEmpty() ? QStringLiteral("kvzelmo") : QFileInfo(arguments.first()).fileName();
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption check(QStringLiteral("check"));
+    const QCommandLineOption backend(QStringLiteral("backend"), QString(), QStringLiteral("FAMILY"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({port, config, check, backend, help, version});
+
+    ParsedCommandLine result;
+    const QString program = ProgramName(arguments);
+    const QString tryHelp = QStringLiteral("Try '%1 --help' for the options.\n").arg(program);
+    if (!parser.parse(arguments)) {
+        result.action = ParsedCommandLine::Action::UsageError;
+        result.text = QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp;
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = ParsedCommandLine::Action::ShowText;
+        result.text = HelpText(program);
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = ParsedCommandLine::Action::ShowText;
+        result.text = QStringLiteral("kvZelmo %1\n").arg(QString::fromLatin1(kApplicationVersion));
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.action = ParsedCommandLine::Action::UsageError;
+        result.text = QStringLiteral("%1: unexpected argument '%2'\n").arg(program, parser.positionalArguments().first()) +
+                      tryHelp;
+        return result;
+    }
+    const QStringList configs = parser.values(config);
+    if (configs.size() > 1) {
+        result.action = ParsedCommandLine::Action::UsageError;
+        result.text = QStringLiteral("%1: --config may be given once\n").arg(program) + tryHelp;
+        return result;
+    }
+    for (const QString& path : parser.values(port)) {
+        if (path.isEmpty()) {
+            result.action = ParsedCommandLine::Action::UsageError;
+            result.text = QStringLiteral("%1: --port needs a path\n").arg(program) + tryHelp;
+            return result;
+        }
+        if (!result.options.ports.contains(path))
+            result.options.ports.append(path);
+    }
+    if (!configs.isEmpty()) {
+        if (configs.first().isEmpty()) {
+            result.action = ParsedCommandLine::Action::UsageError;
+            result.text = QStringLiteral("%1: --config needs a file name\n").arg(program) + tryHelp;
+            return result;
+        }
+        result.options.configFile = configs.first();
+    }
+    if (parser.isSet(backend)) {
+        result.options.backend = FamilyFromName(parser.value(backend));
+        if (!result.options.backend) {
+            result.action = ParsedCommandLine::Action::UsageError;
+            result.text = QStringLiteral("%1: unknown --backend '%2'; choose one of %3\n")
+                              .arg(program, parser.value(backend), SupportedFamilyNames()) +
+                          tryHelp;
+            return result;
+        }
+    }
+    result.options.check = parser.isSet(check);
+    return result;
+}
