@@ -24,7 +24,7 @@ const OptionHelp kOptionHelp[] = {
      "counts as an unplug."},
     {"--config FILE", "Use FILE as the settings file instead of\n"
                       "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini."},
-    {"--backend FAMILY", "Turn monitors through FAMILY: x11 (xrandr), wlroots\n"
+    {"--backend NAME", "Turn monitors through NAME: x11 (xrandr), wlroots\n"
                          "(wlr-randr), kde (kscreen-doctor) or gnome (Mutter), instead\n"
                          "of the family found at start."},
     {"--check", "Check everything kvZelmo needs (display, xrandr, monitors,\n"

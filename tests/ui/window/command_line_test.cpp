@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineHelp, ListsEveryOption)
 {
     const QString help = ParseCommandLine({"kvzelmo", "--help"}).text;
-    for (const char* option : {"--port PATH", "--config FILE", "--backend FAMILY", "-h, --help", "-v, --version"})
+    for (const char* option : {"--port PATH", "--config FILE", "--backend NAME", "-h, --help", "-v, --version"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
     EXPECT_TRUE(help.startsWith("Usage: kvzelmo [options]"));
 }
