@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/start_up_memory.h"
 #include "app/system_check.h"
 #include "app/termination_signals.h"
 #include "display/backend_choice.h"
@@ -141,6 +142,7 @@ int RunKvZelmo(int argc, char** argv)
 
     if (!pgHomeWindow->IsHiddenAtStart())
         pgHomeWindow->show();
+    ReturnStartUpMemoryLater(&app);
 
     const int result = app.exec();
 

@@ -11,8 +11,8 @@ set -euo pipefail
 # one list to extend when the program links something new; they are all
 # "Multi-Arch: same" and install beside the native ones. Build tools (moc,
 # rcc, lrelease...) stay native and belong in BUILD_PKGS.
-LINK_PKGS="qtbase5-dev libqt5serialport5-dev libxrandr-dev libx11-dev libxi-dev libqt5x11extras5-dev \
-  libxcb-randr0-dev"
+LINK_PKGS="qtbase5-dev libqt5serialport5-dev libxrandr-dev libx11-dev libxi-dev libudev-dev \
+  libqt5x11extras5-dev libxcb-randr0-dev"
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags for the Debian package.
 BUILD_PKGS="cmake g++ make pkg-config dpkg-dev $LINK_PKGS x11-xserver-utils fonts-wqy-microhei"
 # Cross compiler, qemu to run the ARM64 tests, and the arm64 libraries.

@@ -14,16 +14,19 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 #include "display/async_monitor_lister.h"
 #include "display/display_backend.h"
 #include "display/x11_randr_events.h"
 #include "input/touch_mapping.h"
+#include "ports/port_events.h"
+#include "ports/usb_serial_scan.h"
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -88,11 +91,13 @@ void DeleteAndClear(T*& object)
 
 QList<SerialPortEntry> SystemSerialPorts()
 {
-    QList<SerialPortEntry> ports;
-    const auto available = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : available)
-        ports.append(SerialPortEntry{info.systemLocation(), info.manufacturer()});
-    return ports;
+    // One scanner for the process: it remembers each adapter's manufacturer.
+    static std::mutex mutex;
+    static std::unique_ptr<UsbSerialScan> scan;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!scan)
+        scan = MakeSystemUsbSerialScan();
+    return scan->List();
 }
 
 bool ShouldStartHidden(uint64_t uptimeMs, bool autoHideAfterAutoRun, bool trayAvailable)
@@ -192,6 +197,9 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     comPortCheckTimer = new QTimer(this);
     connect(comPortCheckTimer, &QTimer::timeout, this, &KVHomeWindow::comPortCheck);
     comPortCheckTimer->start(kComPortCheckMs);
+    // The timer stays as the safety net for whatever no event reports.
+    portEvents = new PortEvents(this);
+    connect(portEvents, &PortEvents::changed, this, &KVHomeWindow::comPortCheck);
 
     // Emitted on receive threads; the automatic type makes it a queued call
     // into the GUI thread.
@@ -250,6 +258,7 @@ KVHomeWindow::~KVHomeWindow()
     DeleteAndClear(monitorLister);  // ends a running listing tool at once
     DeleteAndClear(randrEvents);
     DeleteAndClear(displayChangeTimer);
+    DeleteAndClear(portEvents);
     DeleteAndClear(displayRefreshTimer);
     if (comPortCheckTimer)
         comPortCheckTimer->stop();

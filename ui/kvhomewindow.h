@@ -17,6 +17,7 @@
 #include <set>
 
 #include "display/display_types.h"
+#include "ports/serial_port_entry.h"
 #include "serial/port_retry.h"
 #include "serial/reg_device_param.h"
 #include "serial/serial_failure.h"
@@ -41,6 +42,7 @@ class QPushButton;
 class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
+class PortEvents;
 class KVHomeWindow;
 
 // Layout integers, in pixels.
@@ -60,17 +62,9 @@ extern KVHomeWindow* pgHomeWindow;                 // the one home window
 extern std::atomic<bool> gDisableAllSensor;        // while true no display is turned
 extern std::atomic<uint32_t> gCurrentDeviceModelID; // 0, 6, 7 or 8
 
-// One serial port as the port scan sees it.
-struct SerialPortEntry {
-    QString systemLocation;  // e.g. /dev/ttyUSB0
-    QString manufacturer;
-};
 // Where the port scan takes its list from; the program uses SystemSerialPorts.
 using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
 QList<SerialPortEntry> SystemSerialPorts();
-
-// Whether the port scan takes the port for a sensor's USB serial adapter.
-bool IsSensorAdapter(const SerialPortEntry& port);
 
 // Turns the output to "normal", "left", "inverted" or "right" through the
 // current display backend (on X11: `xrandr --output <outputName> --rotate
@@ -187,6 +181,8 @@ public:
     QTimer* comPortCheckTimer = nullptr;
     QTimer* displayRefreshTimer = nullptr;
     QTimer* displayChangeTimer = nullptr;  // single shot: compresses change notifications
+    // Runs the port scan as soon as an adapter (or a watched path) comes or goes.
+    PortEvents* portEvents = nullptr;
     std::mutex displayListMutex;
     std::mutex sensorListMutex;
     uint16_t moduleFunctionBits = 0;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ports/port_events.h"
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -122,13 +123,6 @@ private:
 
 }  // namespace
 
-bool IsSensorAdapter(const SerialPortEntry& port) {
-    if (!port.systemLocation.toLower().startsWith(QStringLiteral("/dev/ttyusb")))
-        return false;
-    const QString maker = port.manufacturer.toLower();
-    return maker.contains(QStringLiteral("1a86")) || maker.contains(QStringLiteral("prolific"));
-}
-
 namespace {
 
 // A session whose device refused to open (or to take the line settings): it
@@ -173,6 +167,9 @@ QStringList KVHomeWindow::candidatePorts(const QList<SerialPortEntry>& ports) co
 
 void KVHomeWindow::setWatchedPorts(const QStringList& paths) {
     watchedPorts.SetPaths(paths);
+    // A watched path that appears or goes runs the scan at once.
+    if (portEvents)
+        portEvents->WatchPaths(paths);
 }
 
 void KVHomeWindow::notePortOutcome(const QString& port, PortOutcome outcome, int error) {

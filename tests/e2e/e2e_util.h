@@ -26,6 +26,7 @@
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
+#include "ports/port_events.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
 
@@ -132,6 +133,9 @@ public:
         pgHomeWindow = window.get();
         window->displayRefreshTimer->stop();
         window->comPortCheckTimer->stop();
+        // Ports come and go in /dev during these tests; only the test scans.
+        delete window->portEvents;
+        window->portEvents = nullptr;
         window->setSerialPortListSource([this] {
             QList<SerialPortEntry> ports;
             for (SensorPort* port : listed)

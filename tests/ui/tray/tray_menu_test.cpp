@@ -14,6 +14,7 @@
 
 #include "dialog_test_util.h"
 #include "home_window_fixture.h"
+#include "ports/port_events.h"
 #include "ui/kvsettingdlg.h"
 #include "ui/maker_service.h"
 
@@ -252,9 +253,12 @@ TEST_F(TrayMenuTest, EachSettingsRequestOpensItsOwnDialog)
 // Menus and dialogs are built for each request; closing them must free them.
 TEST_F(TrayMenuTest, ClosedMenusAndDialogsAreFreed)
 {
-    // The timers would add display icons in the middle of the count.
+    // The timers would add display icons in the middle of the count, and a
+    // scan run by a port event (any /dev/ttyUSB… coming or going) its helpers.
     window->displayRefreshTimer->stop();
     window->comPortCheckTimer->stop();
+    delete window->portEvents;
+    window->portEvents = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int windowObjects = window->findChildren<QObject*>().size();
     const int widgets = QApplication::allWidgets().size();

@@ -13,6 +13,7 @@
 #include "temp_work_dir.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ports/port_events.h"
 #include "ui/kvhomewindow.h"
 
 class HomeWindowTest : public testing::Test {
@@ -32,6 +33,9 @@ protected:
             window->displayRefreshTimer->stop();
             // Nor may RandR events (outputs other tests switch) rebuild the icons.
             QObject::disconnect(window->displayChangeTimer, nullptr, window.get(), nullptr);
+            // No scan of this machine's ports behind the test's back either.
+            delete window->portEvents;
+            window->portEvents = nullptr;
             pgHomeWindow = window.get();
         }
         return *window;
