@@ -5,11 +5,15 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/start_up_memory.h"
 #include "app/system_check.h"
 #include "app/termination_signals.h"
+#include "display/backend_choice.h"
+#include "display/display_backend.h"
+#include "display/session_environment.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
 #include "util/cutil.h"
@@ -45,6 +49,23 @@ bool DisplayUsable(QString* why)
     return false;
 }
 
+void UseXcbOnWayland()
+{
+    // The panel's fixed position, frameless window and drag need X11
+    // semantics; on Wayland it runs through Xwayland unless the user chose.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+FamilyChoice ChooseDisplayBackend(std::optional<DisplayFamily> forced)
+{
+    const QProcessEnvironment env = SessionEnvironment::Get();
+    const FamilyChoice choice =
+        ChooseDisplayFamily(env, forced, [&env](DisplayFamily family) { return FamilyAnswers(family, env); });
+    SetCurrentDisplayBackend(MakeDisplayBackend(choice.family, env));
+    return choice;
+}
+
 QString SettingsFilePathFor(const CommandLineOptions& options)
 {
     // Absolute, so that nothing depends on the working directory later.
@@ -62,6 +83,9 @@ void ChooseSettingsFile(const CommandLineOptions& options)
 
 int RunKvZelmo(int argc, char** argv)
 {
+    // Before the program sets anything for itself: the tools it runs get this.
+    SessionEnvironment::Capture();
+
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -78,14 +102,15 @@ int RunKvZelmo(int argc, char** argv)
     if (command.options.check) {
         // Looks at the file the program would use, without copying anything there.
         SetSettingsFilePath(SettingsFilePathFor(command.options));
-        return RunSystemCheck(argc, argv, command.options.ports);
+        return RunSystemCheck(argc, argv, command.options.ports, command.options.backend);
     }
 
+    UseXcbOnWayland();
     // Qt aborts when it cannot reach the X server; say why and leave instead.
     QString why;
     if (!DisplayUsable(&why)) {
         const QString text =
-            Terminal::translate("AppEntry", "kvzelmo: %1; a running X11 desktop is needed.");
+            Terminal::translate("AppEntry", "kvzelmo: %1; a running X11 desktop (or Xwayland in a Wayland session) is needed.");
         std::fprintf(stderr, "%s\n", qPrintable(text.arg(why)));
         return 1;
     }
@@ -97,10 +122,20 @@ int RunKvZelmo(int argc, char** argv)
 
     QApplication app(argc, argv);
     InstallUiLanguage(QLocale::system());
+    // Qt has read its settings; children started without an explicit
+    // environment (the browser) must not inherit them.
+    SessionEnvironment::RestoreInProcess();
 
     SingleInstance instance(QStringLiteral("kvzelmoInstance"));
     if (!instance.Acquire())
         return 0;
+
+    const FamilyChoice family = ChooseDisplayBackend(command.options.backend);
+    if (family.family != DisplayFamily::X11 || family.forced || !family.recognised)
+        std::fprintf(stderr, "kvzelmo: monitors turned through %s (%s)\n", qPrintable(FamilyName(family.family)),
+                     qPrintable(family.note));
+    if (!family.recognised)
+        std::fprintf(stderr, "kvzelmo: %s\n", qPrintable(UnknownCompositorMessage(SessionEnvironment::Get())));
 
     TerminationSignals terminationSignals(&app);
     ChooseSettingsFile(command.options);
@@ -108,6 +143,7 @@ int RunKvZelmo(int argc, char** argv)
     pgHomeWindow = new KVHomeWindow(nullptr);
     pgHomeWindow->setWatchedPorts(command.options.ports);
     ApplyHomeWindowStyle(pgHomeWindow);
+
     if (!pgHomeWindow->IsHiddenAtStart())
         pgHomeWindow->show();
     ReturnStartUpMemoryLater(&app);

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "display/backend_choice.h"
 
 class QWidget;
 

@@ -26,6 +26,9 @@ const OptionHelp kOptionHelp[] = {
      "counts as an unplug.")},
     {"--config FILE", QT_TRANSLATE_NOOP("CommandLine", "Use FILE as the settings file instead of\n"
                       "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini.")},
+    {"--backend NAME", QT_TRANSLATE_NOOP("CommandLine", "Turn monitors through NAME: x11 (xrandr), wlroots\n"
+                         "(wlr-randr), kde (kscreen-doctor) or gnome (Mutter), instead\n"
+                         "of the family found at start.")},
     {"--check", QT_TRANSLATE_NOOP("CommandLine", "Check everything kvZelmo needs (display, xrandr, monitors,\n"
                 "adapters, brltty, settings file, tray), print one line\n"
                 "each and exit; status 1 when monitors cannot be turned.")},
@@ -64,9 +67,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption check(QStringLiteral("check"));
+    const QCommandLineOption backend(QStringLiteral("backend"), QString(), QStringLiteral("FAMILY"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({port, config, check, help, version});
+    parser.addOptions({port, config, check, backend, help, version});
 
     ParsedCommandLine result;
     const QString program = ProgramName(arguments);
@@ -114,6 +118,16 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
             return result;
         }
         result.options.configFile = configs.first();
+    }
+    if (parser.isSet(backend)) {
+        result.options.backend = FamilyFromName(parser.value(backend));
+        if (!result.options.backend) {
+            result.action = ParsedCommandLine::Action::UsageError;
+            result.text = (Terminal::translate("CommandLine", "%1: unknown --backend '%2'; choose one of %3") + '\n')
+                              .arg(program, parser.value(backend), SupportedFamilyNames()) +
+                          tryHelp;
+            return result;
+        }
     }
     result.options.check = parser.isSet(check);
     return result;

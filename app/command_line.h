@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "display/backend_choice.h"
 
 struct CommandLineOptions {
     // Extra ports watched besides the adapters the scan finds (--port, repeatable).
@@ -13,6 +16,8 @@ struct CommandLineOptions {
     QString configFile;
     // --check: look at everything kvZelmo needs, print the findings, exit.
     bool check = false;
+    // --backend: the desktop family that turns the monitors; unset to choose at start.
+    std::optional<DisplayFamily> backend;
 };
 
 struct ParsedCommandLine {

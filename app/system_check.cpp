@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "display/backend_choice.h"
+#include "display/display_backend.h"
 #include "input/touch_check.h"
 #include "serial/serial_line.h"
 #include "ui/kvhomewindow.h"
@@ -45,8 +48,42 @@ struct DisplayCloser {
 
 QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The desktop family that turns the monitors, chosen as the program would
+// (--backend included), and its tool or bus name. Makes it the current
+// backend, so that the monitor list below is the family's own.
+FamilyChoice CheckDisplayFamily(Report& report, std::optional<DisplayFamily> forced) {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const FamilyChoice choice =
+        ChooseDisplayFamily(env, forced, [&env](DisplayFamily family) { return FamilyAnswers(family, env); });
+    SetCurrentDisplayBackend(MakeDisplayBackend(choice.family, env));
+    if (!choice.recognised) {
+        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "display family: none answers (%1). %2")
+                                       .arg(choice.note, UnknownCompositorMessage(env)));
+        return choice;
+    }
+    report.line(Verdict::Ok, Terminal::translate("SystemCheck", "display family: %1 (%2)").arg(FamilyName(choice.family), choice.note));
+    if (choice.family == DisplayFamily::Gnome) {
+        if (FamilyAnswers(DisplayFamily::Gnome, env))
+            report.line(Verdict::Ok, Terminal::translate("SystemCheck", "Mutter's org.gnome.Mutter.DisplayConfig answers on the session bus"));
+        else
+            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "org.gnome.Mutter.DisplayConfig is not on the session bus; "
+                                                      "is this a GNOME session?"));
+    } else if (choice.family != DisplayFamily::X11) {
+        const QString tool = CurrentDisplayBackend()->toolName();
+        const QString path = QStandardPaths::findExecutable(tool);
+        if (path.isEmpty())
+            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH; install it: sudo apt install %2")
+                                           .arg(tool, choice.family == DisplayFamily::Kde
+                                                          ? QStringLiteral("libkf5screen-bin")
+                                                          : QStringLiteral("wlr-randr")));
+        else
+            report.line(Verdict::Ok, QStringLiteral("%1: %2").arg(tool, path));
+    }
+    return choice;
+}
+
 // X display, session type, Xwayland. Returns whether the display opened.
-bool CheckDisplay(Report& report) {
+bool CheckDisplay(Report& report, bool waylandFamily) {
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
     const QString name = qEnvironmentVariable("DISPLAY");
     if (!display) {
@@ -63,7 +100,10 @@ bool CheckDisplay(Report& report) {
     }
 
     const QString session = qEnvironmentVariable("XDG_SESSION_TYPE");
-    if (IsWaylandSession())
+    if (IsWaylandSession() && waylandFamily)
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "session type %1: monitors turned through the compositor")
+                                     .arg(session.isEmpty() ? QStringLiteral("wayland") : session));
+    else if (IsWaylandSession())
         report.line(Verdict::Fail,
                     Terminal::translate("SystemCheck", "session type %1: xrandr cannot turn monitors in a Wayland session; log in "
                                    "to an X11 (Xorg) session")
@@ -75,7 +115,9 @@ bool CheckDisplay(Report& report) {
     if (display) {
         int opcode = 0, event = 0, error = 0;
         const bool xwayland = XQueryExtension(display.get(), "XWAYLAND", &opcode, &event, &error);
-        if (xwayland)
+        if (xwayland && waylandFamily)
+            report.line(Verdict::Ok, Terminal::translate("SystemCheck", "X server is Xwayland: the panel runs there"));
+        else if (xwayland)
             report.line(Verdict::Fail, Terminal::translate("SystemCheck", "X server is Xwayland: xrandr cannot turn monitors there; log "
                                                       "in to an X11 (Xorg) session"));
         else
@@ -96,8 +138,8 @@ void CheckXrandr(Report& report) {
 void CheckMonitors(Report& report) {
     const QStringList names = CUtil::GetDisplayNames();
     if (names.isEmpty())
-        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "no monitor found (the X server lists no active RandR 1.5 "
-                                                  "monitor)"));
+        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "no monitor found (%1 lists no active monitor)")
+                                       .arg(CurrentDisplayBackend()->family()));
     else
         report.line(Verdict::Ok, Terminal::translate("SystemCheck", "monitors: %1").arg(names.join(QStringLiteral(", "))));
 }
@@ -196,10 +238,13 @@ void CheckTray(Report& report) {
 
 }  // namespace
 
-int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts) {
+int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts, std::optional<DisplayFamily> backend) {
     Report report;
-    const bool haveDisplay = CheckDisplay(report);
-    CheckXrandr(report);
+    const FamilyChoice family = CheckDisplayFamily(report, backend);
+    const bool waylandFamily = family.recognised && family.family != DisplayFamily::X11;
+    const bool haveDisplay = CheckDisplay(report, waylandFamily);
+    if (!waylandFamily)
+        CheckXrandr(report);
     if (haveDisplay) {
         CheckMonitors(report);
         CheckTouchDevices(report);

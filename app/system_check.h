@@ -4,9 +4,14 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
+
+#include "display/backend_choice.h"
 
 // Prints one line per check to standard output, each starting "ok", "warn"
 // or "fail", with the remedy on failure. Result 0 when monitors can be
 // turned (no "fail" line), 1 otherwise. `extraPorts` are port paths given
 // on the command line, checked like the adapters found.
-int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts = QStringList());
+// `backend` is the family named with --backend, if any.
+int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts = QStringList(),
+                   std::optional<DisplayFamily> backend = std::nullopt);

@@ -11,7 +11,8 @@ set -euo pipefail
 # one list to extend when the program links something new; they are all
 # "Multi-Arch: same" and install beside the native ones. Build tools (moc,
 # rcc, lrelease...) stay native and belong in BUILD_PKGS.
-LINK_PKGS="qtbase5-dev libqt5serialport5-dev libxrandr-dev libx11-dev libxi-dev libudev-dev qttools5-dev"
+LINK_PKGS="qtbase5-dev libqt5serialport5-dev libxrandr-dev libx11-dev libxi-dev libudev-dev \
+  libqt5x11extras5-dev libxcb-randr0-dev qttools5-dev"
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags for the Debian package.
 # qttools5-dev-tools: lupdate and lrelease for the translations; qttranslations5-l10n:
 # Qt's own texts in the program's language.
@@ -23,7 +24,8 @@ ARM64_PKGS="g++-aarch64-linux-gnu qemu-user file $(for p in $LINK_PKGS; do print
 PACKAGE_PKGS="lintian man-db"
 TEST_PKGS="libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xserver-xorg-core \
   xserver-xorg-video-dummy xserver-xephyr x11-utils xinput xdotool trayer imagemagick clang \
-  libclang-rt-14-dev"
+  libclang-rt-14-dev \
+  phoc wlr-randr kwin-wayland libkf5screen-bin qtwayland5 mutter wayland-utils dbus-daemon libglib2.0-bin python3"
 
 want="$BUILD_PKGS"
 case "${1:-}" in

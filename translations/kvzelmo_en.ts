@@ -125,16 +125,36 @@
         <translation>xrandr did not finish within 30 seconds</translation>
     </message>
     <message>
-        <source>Wayland会话中无法用xrandr旋转显示器</source>
-        <translation>xrandr can&apos;t turn monitors in a Wayland session</translation>
-    </message>
-    <message>
         <source>已解除: %1</source>
         <translation>Resolved: %1</translation>
     </message>
     <message>
         <source>无法把%1映射到其显示器</source>
         <translation>Can&apos;t map %1 to its monitor</translation>
+    </message>
+    <message>
+        <source>找不到%1, 无法旋转显示器: 请安装%1</source>
+        <translation>%1 not found, monitors can&apos;t turn: install %1</translation>
+    </message>
+    <message>
+        <source>%1出错(退出码%2): %3</source>
+        <translation>%1 failed (exit code %2): %3</translation>
+    </message>
+    <message>
+        <source>%1没有及时结束</source>
+        <translation>%1 did not finish in time</translation>
+    </message>
+    <message>
+        <source>无法旋转显示器: %1</source>
+        <translation>Can&apos;t turn the monitor: %1</translation>
+    </message>
+    <message>
+        <source>无法读取显示器列表: %1</source>
+        <translation>Can&apos;t read the monitor list: %1</translation>
+    </message>
+    <message>
+        <source>此Wayland桌面无法旋转: 仅支持wlroots/KDE/GNOME</source>
+        <translation>Can&apos;t turn monitors on this Wayland desktop: only wlroots, KDE and GNOME</translation>
     </message>
 </context>
 <context>

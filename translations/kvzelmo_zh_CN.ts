@@ -12,8 +12,8 @@
         <translation>无法打开 X 显示 &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>kvzelmo: %1; a running X11 desktop is needed.</source>
-        <translation>kvzelmo：%1；需要一个正在运行的 X11 桌面。</translation>
+        <source>kvzelmo: %1; a running X11 desktop (or Xwayland in a Wayland session) is needed.</source>
+        <translation>kvzelmo：%1；需要一个正在运行的 X11 桌面（或 Wayland 会话中的 Xwayland）。</translation>
     </message>
 </context>
 <context>
@@ -89,6 +89,18 @@ $XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini（默认在 ~/.config/kvZelmo/）。
         <source>%1: --config needs a file name</source>
         <translation>%1：--config 需要一个文件名</translation>
     </message>
+    <message>
+        <source>Turn monitors through NAME: x11 (xrandr), wlroots
+(wlr-randr), kde (kscreen-doctor) or gnome (Mutter), instead
+of the family found at start.</source>
+        <translation>通过 NAME 旋转显示器：x11（xrandr）、wlroots
+（wlr-randr）、kde（kscreen-doctor）或 gnome（Mutter），
+代替启动时找到的桌面类型。</translation>
+    </message>
+    <message>
+        <source>%1: unknown --backend &apos;%2&apos;; choose one of %3</source>
+        <translation>%1：未知的 --backend“%2”；请从 %3 中选择</translation>
+    </message>
 </context>
 <context>
     <name>SystemCheck</name>
@@ -135,10 +147,6 @@ $XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini（默认在 ~/.config/kvZelmo/）。
     <message>
         <source>xrandr: %1</source>
         <translation>xrandr 位置：%1</translation>
-    </message>
-    <message>
-        <source>no monitor found (the X server lists no active RandR 1.5 monitor)</source>
-        <translation>未找到显示器（X 服务器没有列出活动的 RandR 1.5 显示器）</translation>
     </message>
     <message>
         <source>monitors: %1</source>
@@ -207,6 +215,38 @@ $XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini（默认在 ~/.config/kvZelmo/）。
     <message>
         <source>settings file %1 cannot be written (%2): pairings and mountings will not be kept; make it writable or name another with --config</source>
         <translation>设置文件 %1 无法写入（%2）：配对和安装方式将不会保存；请让它可写，或用 --config 指定另一个文件</translation>
+    </message>
+    <message>
+        <source>display family: none answers (%1). %2</source>
+        <translation>桌面类型：没有一个应答（%1）。%2</translation>
+    </message>
+    <message>
+        <source>display family: %1 (%2)</source>
+        <translation>桌面类型：%1（%2）</translation>
+    </message>
+    <message>
+        <source>Mutter&apos;s org.gnome.Mutter.DisplayConfig answers on the session bus</source>
+        <translation>Mutter 的 org.gnome.Mutter.DisplayConfig 在会话总线上应答</translation>
+    </message>
+    <message>
+        <source>org.gnome.Mutter.DisplayConfig is not on the session bus; is this a GNOME session?</source>
+        <translation>会话总线上没有 org.gnome.Mutter.DisplayConfig；这是 GNOME 会话吗？</translation>
+    </message>
+    <message>
+        <source>%1 not found on PATH; install it: sudo apt install %2</source>
+        <translation>PATH 中找不到 %1；请安装：sudo apt install %2</translation>
+    </message>
+    <message>
+        <source>session type %1: monitors turned through the compositor</source>
+        <translation>会话类型 %1：通过合成器旋转显示器</translation>
+    </message>
+    <message>
+        <source>X server is Xwayland: the panel runs there</source>
+        <translation>X 服务器是 Xwayland：面板在其中运行</translation>
+    </message>
+    <message>
+        <source>no monitor found (%1 lists no active monitor)</source>
+        <translation>未找到显示器（%1 没有列出活动的显示器）</translation>
     </message>
 </context>
 <context>

@@ -25,7 +25,12 @@ const MessageText kTexts[] = {
     {kXrandrMissingCode, QT_TRANSLATE_NOOP("KVHomeWindow", "找不到xrandr, 无法旋转显示器: 请安装x11-xserver-utils")},
     {kXrandrFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "xrandr出错(退出码%1): %2")},
     {kXrandrTimedOutCode, QT_TRANSLATE_NOOP("KVHomeWindow", "xrandr在30秒内没有结束")},
-    {kWaylandSessionCode, QT_TRANSLATE_NOOP("KVHomeWindow", "Wayland会话中无法用xrandr旋转显示器")},
+    {kDisplayToolMissingCode, QT_TRANSLATE_NOOP("KVHomeWindow", "找不到%1, 无法旋转显示器: 请安装%1")},
+    {kDisplayToolFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "%1出错(退出码%2): %3")},
+    {kDisplayToolTimedOutCode, QT_TRANSLATE_NOOP("KVHomeWindow", "%1没有及时结束")},
+    {kDisplayCallFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法旋转显示器: %1")},
+    {kDisplayListFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法读取显示器列表: %1")},
+    {kWaylandSessionCode, QT_TRANSLATE_NOOP("KVHomeWindow", "此Wayland桌面无法旋转: 仅支持wlroots/KDE/GNOME")},
     {kTouchMappingFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法把%1映射到其显示器")},
 };
 

@@ -17,7 +17,12 @@ enum ErrorMessageCode : int {
     kXrandrMissingCode = 30,       // xrandr not on PATH
     kXrandrFailedCode = 31,        // %1 exit status, %2 first line of its standard error
     kXrandrTimedOutCode = 32,      // xrandr did not end within 30 s
-    kWaylandSessionCode = 40,      // xrandr cannot turn monitors in this session
+    kDisplayToolMissingCode = 33,  // %1 the Wayland desktop's tool (wlr-randr, kscreen-doctor), not on PATH
+    kDisplayToolFailedCode = 34,   // %1 tool, %2 exit status, %3 first line of its standard error
+    kDisplayToolTimedOutCode = 35, // %1 tool did not end in time
+    kDisplayCallFailedCode = 36,   // %1 why Mutter's D-Bus call failed
+    kDisplayListFailedCode = 37,   // %1 why the monitors could not be listed
+    kWaylandSessionCode = 40,      // a Wayland session none of the supported families answers for
     kTouchMappingFailedCode = 50,  // %1 touch or pen devices whose matrix could not be set
 };
 

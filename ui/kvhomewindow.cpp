@@ -17,9 +17,13 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include "display/async_monitor_lister.h"
+#include "display/display_backend.h"
+#include "display/x11_randr_events.h"
 #include "input/touch_mapping.h"
 #include "ports/port_events.h"
 #include "ports/usb_serial_scan.h"
@@ -52,7 +56,8 @@ namespace {
 // Up time below which a start counts as the automatic one at log-in.
 constexpr uint64_t kAutoRunUptimeLimitMs = 19999;
 
-constexpr int kDisplayRefreshMs = 3000;
+// A monitor change comes as a burst of events; one refresh after it settles.
+constexpr int kDisplayChangeSettleMs = 100;
 constexpr int kComPortCheckMs = 2000;
 
 QPushButton* MakeTitleButton(QWidget* parent, int x, const char* iconPath)
@@ -165,9 +170,36 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 
     portListSource = SystemSerialPorts;
 
+    // The desktop's monitors: polled, and refreshed soon after the desktop
+    // (RandR events, or the backend's own notification) says they changed.
+    displayBackend = CurrentDisplayBackend();
+    monitorLister = new AsyncMonitorLister(this);
+    connect(monitorLister, &AsyncMonitorLister::listed, this,
+            [this](const DisplayMonitorList& monitors, const DisplayCallResult& result) {
+                if (!result.ok) {
+                    // The icons stay; the next answer that works takes the message back.
+                    if (result.kind != DisplayCallResult::Kind::Cancelled)
+                        addErrorMsg(kDisplayListFailedCode, ErrorMessageText(kDisplayListFailedCode).arg(result.failure));
+                    return;
+                }
+                removeErrorMsg(kDisplayListFailedCode);
+                applyMonitorList(monitors);
+            });
     displayRefreshTimer = new QTimer(this);
     connect(displayRefreshTimer, &QTimer::timeout, this, &KVHomeWindow::refreshDisplayItems);
-    displayRefreshTimer->start(kDisplayRefreshMs);
+    displayRefreshTimer->start(displayBackend->pollIntervalMs());
+    displayChangeTimer = new QTimer(this);
+    displayChangeTimer->setSingleShot(true);
+    displayChangeTimer->setInterval(kDisplayChangeSettleMs);
+    connect(displayChangeTimer, &QTimer::timeout, this, &KVHomeWindow::refreshDisplayItems);
+    randrEvents = new X11RandrEvents(this);
+    connect(randrEvents, &X11RandrEvents::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh);
+    connect(displayBackend.get(), &DisplayBackend::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh,
+            Qt::QueuedConnection);
+    displayBackend->startWatching();
+    // A listing that runs a tool answers late: ask at once rather than at the first tick.
+    if (!displayBackend->listsInstantly())
+        scheduleDisplayRefresh();
 
     comPortCheckTimer = new QTimer(this);
     connect(comPortCheckTimer, &QTimer::timeout, this, &KVHomeWindow::comPortCheck);
@@ -230,6 +262,9 @@ KVHomeWindow::~KVHomeWindow()
 {
     closingDown = true;
     SetSettingsWriteObserver(nullptr);
+    DeleteAndClear(monitorLister);  // ends a running listing tool at once
+    DeleteAndClear(randrEvents);
+    DeleteAndClear(displayChangeTimer);
     DeleteAndClear(portEvents);
     DeleteAndClear(displayRefreshTimer);
     if (comPortCheckTimer)
@@ -272,6 +307,14 @@ KVHomeWindow::~KVHomeWindow()
         displayBmpList.clear();
     }
     DeleteAndClear(ui);
+}
+
+QString KVHomeWindow::shownErrorMessage(int code) const
+{
+    for (const ErrorMessageList::Entry& entry : errorList.entries())
+        if (entry.code == code)
+            return entry.text;
+    return QString();
 }
 
 void KVHomeWindow::closeEvent(QCloseEvent* event)

@@ -12,9 +12,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 
+#include "display/display_types.h"
 #include "ports/serial_port_entry.h"
 #include "serial/port_retry.h"
 #include "serial/reg_device_param.h"
@@ -25,6 +27,10 @@
 #include "ui/watched_ports.h"
 #include "util/settings_store.h"
 #include "util/ui_language.h"
+
+class AsyncMonitorLister;
+class DisplayBackend;
+class X11RandrEvents;
 
 class CommClass;
 class CTouchMapping;
@@ -61,8 +67,9 @@ extern std::atomic<uint32_t> gCurrentDeviceModelID; // 0, 6, 7 or 8
 using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
 QList<SerialPortEntry> SystemSerialPorts();
 
-// Runs `xrandr --output <outputName> --rotate <rotationWord>` and waits for it
-// (at most 30 s); says how the run went.
+// Turns the output to "normal", "left", "inverted" or "right" through the
+// current display backend (on X11: `xrandr --output <outputName> --rotate
+// <rotationWord>`, at most 30 s) and waits for it; says how it went.
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName);
 // The same, but gives up waiting (and ends the tool) as soon as *cancel turns
 // true or timeoutMs have passed since the call, whichever comes first.
@@ -121,6 +128,13 @@ public:
 
     // Icon layout and display refresh.
     void refreshDisplayItems();
+    // Rebuilds the display icons when the monitors (by name, in order)
+    // differ from the icons; otherwise only updates their rectangles.
+    void applyMonitorList(const DisplayMonitorList& monitors);
+    // Asks for a refresh soon; a burst of calls gives one refresh.
+    void scheduleDisplayRefresh();
+    // The message shown under `code`; empty when there is none (GUI thread).
+    QString shownErrorMessage(int code) const;
     void relayoutDisplayItems(bool repaint);
     void relayoutButtonItems();
 
@@ -171,6 +185,7 @@ public:
     QList<CMyDisplayBmp*> displayBmpList;
     QTimer* comPortCheckTimer = nullptr;
     QTimer* displayRefreshTimer = nullptr;
+    QTimer* displayChangeTimer = nullptr;  // single shot: compresses change notifications
     // Runs the port scan as soon as an adapter (or a watched path) comes or goes.
     PortEvents* portEvents = nullptr;
     std::mutex displayListMutex;
@@ -214,11 +229,17 @@ private:
     // Set when the window starts closing down: a receive thread waiting for a
     // hung xrandr stops waiting, so quitting never waits for the tool.
     std::atomic<bool> closingDown{false};
+    // The desktop's monitors: the backend chosen at start, its change
+    // notifications, and the worker that lists them when listing blocks.
+    std::shared_ptr<DisplayBackend> displayBackend;
+    X11RandrEvents* randrEvents = nullptr;
+    AsyncMonitorLister* monitorLister = nullptr;
 
     // Messages (kvhomewindow_errors.cpp, kvhomewindow_port_messages.cpp).
     void showErrorMessages();
     QRect errorMessageArea(int lineHeight) const;
     void checkSurroundings();
+    void reportDesktopRotationOutcome(const RotationOutcome& outcome);
     void settingsWriteFinished(bool written, const SettingsWrite& write);
     void retryFailedSettingsWrites();
     void updatePortMessages(const QList<SerialPortEntry>& ports);

@@ -17,6 +17,7 @@
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "util/surroundings.h"
+#include "display/display_backend.h"
 
 namespace {
 
@@ -130,8 +131,13 @@ void KVHomeWindow::reportRotationOutcome(const RotationOutcome& outcome) {
         QMetaObject::invokeMethod(this, [this, outcome] { reportRotationOutcome(outcome); }, Qt::QueuedConnection);
         return;
     }
+    if (outcome.tool != QLatin1String("xrandr")) {
+        reportDesktopRotationOutcome(outcome);
+        return;
+    }
     switch (outcome.result) {
     case RotationOutcome::Result::Cancelled:
+    case RotationOutcome::Result::CallFailed:
         return;
     case RotationOutcome::Result::Done:
         removeErrorMsg(kXrandrMissingCode);
@@ -157,15 +163,56 @@ void KVHomeWindow::reportRotationOutcome(const RotationOutcome& outcome) {
     }
 }
 
+// The Wayland families' tools and Mutter's D-Bus call: the same three
+// causes as for xrandr, naming the tool, and a failed call.
+void KVHomeWindow::reportDesktopRotationOutcome(const RotationOutcome& outcome) {
+    const int codes[] = {kDisplayToolMissingCode, kDisplayToolFailedCode, kDisplayToolTimedOutCode,
+                         kDisplayCallFailedCode};
+    int shown = 0;
+    QString text;
+    switch (outcome.result) {
+    case RotationOutcome::Result::Cancelled:
+        return;
+    case RotationOutcome::Result::Done:
+        break;
+    case RotationOutcome::Result::ToolMissing:
+        shown = kDisplayToolMissingCode;
+        text = ErrorMessageText(shown).arg(outcome.tool);
+        break;
+    case RotationOutcome::Result::ToolFailed:
+        shown = kDisplayToolFailedCode;
+        text = ErrorMessageText(shown).arg(outcome.tool).arg(outcome.exitStatus).arg(outcome.firstErrorLine);
+        break;
+    case RotationOutcome::Result::TimedOut:
+        shown = kDisplayToolTimedOutCode;
+        text = ErrorMessageText(shown).arg(outcome.tool);
+        break;
+    case RotationOutcome::Result::CallFailed:
+        shown = kDisplayCallFailedCode;
+        text = ErrorMessageText(shown).arg(outcome.detail);
+        break;
+    }
+    for (int code : codes)
+        if (code != shown)
+            removeErrorMsg(code);
+    if (shown)
+        addErrorMsg(shown, text);
+}
+
 // At start and with every display check: causes that need no rotation to be
 // seen, and writes of the settings file that still wait for the file.
 void KVHomeWindow::checkSurroundings() {
-    if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
-        addErrorMsg(kXrandrMissingCode, ErrorMessageText(kXrandrMissingCode));
+    // The tool of the desktop family in use; GNOME's D-Bus needs none.
+    const bool x11 = displayBackend->family() == QLatin1String("x11");
+    const QString tool = displayBackend->toolName();
+    const int missingCode = x11 ? kXrandrMissingCode : kDisplayToolMissingCode;
+    if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty())
+        addErrorMsg(missingCode, x11 ? ErrorMessageText(missingCode) : ErrorMessageText(missingCode).arg(tool));
     else
-        removeErrorMsg(kXrandrMissingCode);
+        removeErrorMsg(missingCode);
 
-    if (IsWaylandSession())
+    // xrandr cannot turn Wayland outputs: only when no Wayland family answered.
+    if (IsWaylandSession() && x11)
         addErrorMsg(kWaylandSessionCode, ErrorMessageText(kWaylandSessionCode));
     else
         removeErrorMsg(kWaylandSessionCode);

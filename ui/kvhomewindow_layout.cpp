@@ -6,6 +6,10 @@
 #include "ui/cmysensorbmp.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
+#include "display/display_backend.h"
+#include "display/async_monitor_lister.h"
+
+#include <QTimer>
 
 #include <QPushButton>
 
@@ -68,11 +72,52 @@ void KVHomeWindow::relayoutDisplayItems(bool repaint)
         update();
 }
 
+namespace {
+
+bool SameMonitors(const DisplayMonitorList& monitors, const QList<CMyDisplayBmp*>& icons)
+{
+    if (monitors.size() != icons.size())
+        return false;
+    for (int i = 0; i < monitors.size(); ++i)
+        if (monitors[i].name != icons[i]->GetDisplayUIDString())
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void KVHomeWindow::refreshDisplayItems()
 {
     checkSurroundings();
-    if (CUtil::GetDisplayCount() == displayBmpList.size())
+    if (displayBackend->listsInstantly()) {
+        DisplayMonitorList monitors;
+        displayBackend->listMonitors(&monitors);
+        applyMonitorList(monitors);
+    } else {
+        // A tool or D-Bus call: never on the GUI thread. The answer comes back
+        // through applyMonitorList.
+        monitorLister->request(displayBackend);
+    }
+}
+
+void KVHomeWindow::scheduleDisplayRefresh()
+{
+    if (displayChangeTimer && !displayChangeTimer->isActive())
+        displayChangeTimer->start();
+}
+
+void KVHomeWindow::applyMonitorList(const DisplayMonitorList& monitors)
+{
+    if (SameMonitors(monitors, displayBmpList)) {
+        // The same monitors, perhaps moved or turned: icons and pairings stay.
+        std::lock_guard<std::mutex> sensorLock(sensorListMutex);
+        std::lock_guard<std::mutex> displayLock(displayListMutex);
+        for (int i = 0; i < monitors.size(); ++i) {
+            const QRect& g = monitors[i].geometry;
+            displayBmpList[i]->GetDisplayItem()->displayRect = CRect(g.x(), g.y(), g.width(), g.height());
+        }
         return;
+    }
 
     {
         // Receive threads follow sensor-to-display links under sensorListMutex,
@@ -84,7 +129,7 @@ void KVHomeWindow::refreshDisplayItems()
             sensor->SetLinkedDisplay(nullptr);
         qDeleteAll(displayBmpList);
         displayBmpList.clear();
-        CUtil::GetAllDisplays(this, displayBmpList);
+        CUtil::CreateDisplayIcons(this, monitors, displayBmpList);
     }
     {
         std::lock_guard<std::mutex> sensorLock(sensorListMutex);

@@ -1,8 +1,8 @@
-// A sensor's settled direction turns its paired monitor through xrandr.
+// A sensor's settled direction turns its paired monitor through the display
+// backend (xrandr on X11).
 // Runs on the reporting session's receive thread.
 #include <QDeadlineTimer>
 #include <QMetaObject>
-#include <QProcess>
 #include <QStringList>
 #include <memory>
 
@@ -12,22 +12,8 @@
 #include "ui/csensoritem.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
-
-namespace {
-
-const int kCancelCheckMs = 20;
-const int kKillWaitMs = 1000;
-
-QString RotationWord(int code) {
-    switch (code) {
-    case 1: return QStringLiteral("normal");
-    case 2: return QStringLiteral("left");
-    case 3: return QStringLiteral("inverted");
-    default: return QStringLiteral("right");
-    }
-}
-
-}  // namespace
+#include "display/display_backend.h"
+#include "display/rotation_names.h"
 
 void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     QString output;
@@ -60,10 +46,29 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
-    reportRotationOutcome(setScreenOrientation(RotationWord(code), output, &closingDown, kXrandrTimeoutMs));
-    // Touch and pen devices follow the rotation the server reports now.
-    if (touchMapping)
+    // The backend bounds the call; a failure is shown in the panel until a turn works again.
+    reportRotationOutcome(ToRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs)));
+    // Touch and pen devices follow the rotation the X server reports now
+    // (on Wayland the compositor maps them itself).
+    if (touchMapping && displayBackend->family() == QLatin1String("x11"))
         touchMapping->OutputTurned(output);
+}
+
+RotationOutcome ToRotationOutcome(const DisplayCallResult& result) {
+    RotationOutcome outcome;
+    outcome.tool = result.tool;
+    switch (result.kind) {
+    case DisplayCallResult::Kind::Done: outcome.result = RotationOutcome::Result::Done; break;
+    case DisplayCallResult::Kind::ToolMissing: outcome.result = RotationOutcome::Result::ToolMissing; break;
+    case DisplayCallResult::Kind::ToolFailed: outcome.result = RotationOutcome::Result::ToolFailed; break;
+    case DisplayCallResult::Kind::TimedOut: outcome.result = RotationOutcome::Result::TimedOut; break;
+    case DisplayCallResult::Kind::Cancelled: outcome.result = RotationOutcome::Result::Cancelled; break;
+    case DisplayCallResult::Kind::CallFailed: outcome.result = RotationOutcome::Result::CallFailed; break;
+    }
+    outcome.exitStatus = result.exitStatus;
+    outcome.firstErrorLine = result.firstErrorLine;
+    outcome.detail = result.failure;
+    return outcome;
 }
 
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {
@@ -72,46 +77,6 @@ RotationOutcome setScreenOrientation(const QString& rotationWord, const QString&
 
 RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
                                      const std::atomic<bool>* cancel, int timeoutMs) {
-    RotationOutcome outcome;
-    auto xrandr = std::make_unique<QProcess>();
-    xrandr->start(QStringLiteral("xrandr"),
-                  {QStringLiteral("--output"), outputName, QStringLiteral("--rotate"), rotationWord},
-                  QIODevice::ReadWrite);
-    // One deadline for starting and running: neither part adds a wait of its
-    // own. Waits come in short slices so that closing the program need not
-    // wait for a hung tool.
-    const QDeadlineTimer deadline(timeoutMs);
-    const auto cancelled = [cancel] { return cancel && cancel->load(); };
-    while (xrandr->state() == QProcess::Starting && !deadline.hasExpired() && !cancelled())
-        xrandr->waitForStarted(kCancelCheckMs);
-    if (xrandr->state() == QProcess::NotRunning && xrandr->error() == QProcess::FailedToStart) {
-        outcome.result = RotationOutcome::Result::ToolMissing;
-        return outcome;
-    }
-    while (xrandr->state() == QProcess::Running && !deadline.hasExpired() && !cancelled())
-        xrandr->waitForFinished(kCancelCheckMs);
-    if (xrandr->state() != QProcess::NotRunning) {
-        // A hung tool is ended so that no stray child outlives the call.
-        outcome.result = cancelled() ? RotationOutcome::Result::Cancelled : RotationOutcome::Result::TimedOut;
-        xrandr->kill();
-        if (!xrandr->waitForFinished(kKillWaitMs)) {
-            // Not even SIGKILL ended it yet (stuck in the kernel). Destroying
-            // the QProcess would wait up to 30 s more; leave it behind instead.
-            (void)xrandr.release();
-        }
-        return outcome;
-    }
-    if (xrandr->exitStatus() == QProcess::NormalExit && xrandr->exitCode() == 0)
-        return outcome;  // warnings on standard error (e.g. about gamma) do not count
-
-    outcome.result = RotationOutcome::Result::ToolFailed;
-    outcome.exitStatus = xrandr->exitStatus() == QProcess::NormalExit ? xrandr->exitCode() : -1;
-    const QStringList lines = QString::fromLocal8Bit(xrandr->readAllStandardError()).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        if (!line.trimmed().isEmpty()) {
-            outcome.firstErrorLine = line.simplified();
-            break;
-        }
-    }
-    return outcome;
+    return ToRotationOutcome(CurrentDisplayBackend()->rotate(
+        outputName, RotationFromWord(rotationWord).value_or(DisplayRotation::Right), cancel, timeoutMs));
 }

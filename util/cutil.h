@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "display/display_types.h"
+
 class QWidget;
 class CMyDisplayBmp;
 
@@ -45,9 +47,13 @@ public:
     // Direction code and mounting to rotation code (1 normal, 2 left, 3 inverted, 4 right).
     static int AdjustOrienttationBySensorSettings(int direction, int pasteOnSideType, int pasteOrientationType);
 
-    // Monitors of the default X display (active ones only).
+    // Monitors of the desktop, as the current display backend lists them
+    // (on X11: the active XRandR monitors of the default display).
     static bool GetAllDisplays(QWidget* parent, QList<CMyDisplayBmp*>& displays);
     static int GetDisplayCount();
+    // One display icon per listed monitor, appended to `displays`.
+    static void CreateDisplayIcons(QWidget* parent, const DisplayMonitorList& monitors,
+                                   QList<CMyDisplayBmp*>& displays);
     // The names of those monitors (the names pairing and xrandr use), in order.
     static QStringList GetDisplayNames();
     static bool IsInternetBarMode();

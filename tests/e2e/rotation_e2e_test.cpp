@@ -377,6 +377,9 @@ TEST_F(E2eTest, XephyrReallyRotates) {
         kvtest::ScopedEnv display("DISPLAY", nested->display().toUtf8());
         w = std::make_unique<E2eWindow>(xrandr.Dir());
     }
+    // Qt runs on the outer server: its RandR events (outputs the other tests
+    // switch) must not make the window list the outer server's monitors.
+    QObject::disconnect(w->window->displayChangeTimer, nullptr, w->window.get(), nullptr);
     SensorPort a(kIdA);
     CMySensorBmp* icon = w->Plug(a);
     ASSERT_NE(icon, nullptr);

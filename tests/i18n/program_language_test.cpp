@@ -77,9 +77,9 @@ TEST(ProgramLanguage, TerminalMessagesAreChineseOnlyUnderAChineseLocale)
         const char* lang;
         const char* message;
     } cases[] = {
-        {"zh_CN.UTF-8", "kvzelmo：未设置 DISPLAY；需要一个正在运行的 X11 桌面。"},
-        {"C", "kvzelmo: DISPLAY is not set; a running X11 desktop is needed."},
-        {"en_US.UTF-8", "kvzelmo: DISPLAY is not set; a running X11 desktop is needed."},
+        {"zh_CN.UTF-8", "kvzelmo：未设置 DISPLAY；需要一个正在运行的 X11 桌面（或 Wayland 会话中的 Xwayland）。"},
+        {"C", "kvzelmo: DISPLAY is not set; a running X11 desktop (or Xwayland in a Wayland session) is needed."},
+        {"en_US.UTF-8", "kvzelmo: DISPLAY is not set; a running X11 desktop (or Xwayland in a Wayland session) is needed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);

@@ -60,7 +60,7 @@ void ShowEveryPanelMessage(Program& p)
     for (int code = 0; code < 100; ++code) {
         const QString text = ErrorMessageText(code);
         if (!text.isEmpty())
-            p.window->addErrorMsg(code, text.arg(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("Permission denied")));
+            p.window->addErrorMsg(code, text.arg(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("1"), QStringLiteral("Permission denied")));
     }
 }
 

@@ -28,6 +28,10 @@ TEST_P(CommandLine, Parses)
     EXPECT_EQ(parsed.options.ports, c.ports);
     EXPECT_EQ(parsed.options.configFile, c.config);
     EXPECT_TRUE(parsed.text.contains(QString::fromUtf8(c.textHas))) << parsed.text.toStdString();
+    if (c.args.contains("gnome"))
+        EXPECT_EQ(parsed.options.backend, DisplayFamily::Gnome);
+    else
+        EXPECT_FALSE(parsed.options.backend);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,13 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MissingPortPath", {"--port"}, Action::UsageError, {}, {}, "Missing value after '--port'"},
         LineCase{"EmptyPortPath", {"--port="}, Action::UsageError, {}, {}, "--port needs a path"},
         LineCase{"Positional", {"/dev/ttyUSB0"}, Action::UsageError, {}, {}, "unexpected argument '/dev/ttyUSB0'"},
-        LineCase{"TwoConfigs", {"--config", "a", "--config", "b"}, Action::UsageError, {}, {}, "once"}),
+        LineCase{"TwoConfigs", {"--config", "a", "--config", "b"}, Action::UsageError, {}, {}, "once"},
+        LineCase{"Backend", {"--backend", "gnome"}, Action::Run, {}, {}, ""},
+        LineCase{"UnknownBackend", {"--backend=weston"}, Action::UsageError, {}, {}, "x11, wlroots, kde, gnome"}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(CommandLineHelp, ListsEveryOption)
 {
     const QString help = ParseCommandLine({"kvzelmo", "--help"}).text;
-    for (const char* option : {"--port PATH", "--config FILE", "-h, --help", "-v, --version"})
+    for (const char* option : {"--port PATH", "--config FILE", "--backend NAME", "-h, --help", "-v, --version"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
     EXPECT_TRUE(help.startsWith("Usage: kvzelmo [options]"));
 }

@@ -7,6 +7,7 @@
 #include "ui/csensoritem.h"
 #include "window_fixture.h"
 #include "xrandr_tool.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -87,6 +88,24 @@ TEST_F(HomeWindowTest, MonitorCountChangeRebuildsIconsAndRepairsFromTheSavedMap)
     ASSERT_EQ(DisplayUids(w), QStringList{"DUMMY0"});
     EXPECT_EQ(w.sensorBmpList[1]->GetLinkedDisplay(), nullptr);
     EXPECT_EQ(w.sensorBmpList[1]->pos(), QPoint(410, 87));
+}
+
+TEST_F(HomeWindowTest, RandrEventsAloneBringMonitorChangesToThePanel)
+{
+    KVTEST_REQUIRE_XORG();
+    const QString display = kvtest::CurrentXServer()->display();
+    SecondOutputOff restore{display};
+    // A window of its own: the fixture's one has the change events cut off.
+    KVHomeWindow w;
+    w.comPortCheckTimer->stop();
+    w.displayRefreshTimer->stop();
+    w.refreshDisplayItems();
+    ASSERT_EQ(DisplayUids(w), QStringList{"DUMMY0"});
+
+    ASSERT_TRUE(kvtest::EnableDummyOutput(display, 1, 0));
+    ASSERT_EVENTUALLY_EQ(DisplayUids(w), (QStringList{"DUMMY0", "DUMMY1"}));
+    ASSERT_TRUE(kvtest::DisableOutput(display, QStringLiteral("DUMMY1")));
+    ASSERT_EVENTUALLY_EQ(DisplayUids(w), QStringList{"DUMMY0"});
 }
 
 }  // namespace

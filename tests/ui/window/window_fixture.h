@@ -1,6 +1,6 @@
 // A home window in a private working directory (its settings file lives
-// there), with both polling timers stopped so that only the test changes
-// the icon lists.
+// there), with both polling timers stopped and monitor change events cut
+// off, so that only the test changes the icon lists.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,8 @@ protected:
             window = std::make_unique<KVHomeWindow>();
             window->comPortCheckTimer->stop();
             window->displayRefreshTimer->stop();
+            // Nor may RandR events (outputs other tests switch) rebuild the icons.
+            QObject::disconnect(window->displayChangeTimer, nullptr, window.get(), nullptr);
             // No scan of this machine's ports behind the test's back either.
             delete window->portEvents;
             window->portEvents = nullptr;

@@ -1,0 +1,73 @@
+// The real program in a wlroots session: it picks the family by itself,
+// keeps its panel on X11 (the test's Xvfb stands in for Xwayland), and the
+// tools it runs get the session's environment, not what the panel set for
+// Qt (QT_QPA_PLATFORM=xcb, QT_XCB_GL_INTEGRATION=none).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "wayland_compositor.h"
+
+namespace {
+
+TEST(WaylandProgram, ChoosesWlrootsKeepsTheX11PanelAndGivesToolsTheSessionEnvironment) {
+    QString why;
+    auto phoc = kvtest::WaylandCompositor::Start(kvtest::WaylandCompositor::Kind::Phoc, &why);
+    if (!phoc)
+        GTEST_SKIP() << "phoc unavailable: " << why.toStdString();
+    QTemporaryDir tools, tmp, work;
+    // A wlr-randr that writes down the environment it was given, then does its job.
+    const QString envLog = tools.filePath("env.log");
+    QFile script(tools.filePath("wlr-randr"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\nenv > '" + envLog + "'\nexec /usr/bin/wlr-randr \"$@\"\n").toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcessEnvironment env = phoc->environment();
+    env.insert("PATH", tools.path() + ":" + env.value("PATH"));
+    env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+    env.insert("XDG_CURRENT_DESKTOP", "sway");
+    env.insert("TMPDIR", tmp.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work.path());
+    program.start(QStringLiteral(KVZELMO_BINARY), QStringList());
+    ASSERT_TRUE(program.waitForStarted(5000));
+
+    // The window lists the outputs at start, through the wrapper.
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(envLog) && clock.elapsed() < 15000 && program.state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(envLog)) << "wlr-randr never ran";
+    QThread::msleep(200);  // let the wrapper finish writing
+    QFile logFile(envLog);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString seen = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(seen.contains("WAYLAND_DISPLAY=" + env.value("WAYLAND_DISPLAY")));
+    EXPECT_FALSE(seen.contains("QT_XCB_GL_INTEGRATION")) << "the panel's own Qt setting leaked";
+    EXPECT_FALSE(seen.contains("QT_QPA_PLATFORM")) << "the panel's own Qt setting leaked";
+
+    // The panel is an X11 window on the test's X server.
+    bool shown = false;
+    for (clock.restart(); !shown && clock.elapsed() < 10000; QThread::msleep(50)) {
+        QProcess xdotool;
+        xdotool.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()),
+                                  "--name", "^Falkrin"});
+        shown = xdotool.waitForFinished(5000) && !xdotool.readAllStandardOutput().trimmed().isEmpty();
+    }
+    EXPECT_TRUE(shown) << "no panel window on the X server";
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QString stderrText = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(stderrText.contains("monitors turned through wlroots")) << stderrText.toStdString();
+}
+
+}  // namespace
