@@ -18,6 +18,7 @@
 #include "ui/single_instance.h"
 #include "util/cutil.h"
 #include "util/settings_file.h"
+#include "util/ui_language.h"
 
 // Last: Xlib defines macros that clash with Qt names.
 #include <X11/Xlib.h>
@@ -41,8 +42,9 @@ bool DisplayUsable(QString* why)
     }
     if (why) {
         const QByteArray name = qgetenv("DISPLAY");
-        *why = name.isEmpty() ? QStringLiteral("DISPLAY is not set")
-                              : QStringLiteral("cannot open X display \"%1\"").arg(QString::fromLocal8Bit(name));
+        *why = name.isEmpty() ? Terminal::translate("AppEntry", "DISPLAY is not set")
+                              : Terminal::translate("AppEntry", "cannot open X display \"%1\"")
+                                    .arg(QString::fromLocal8Bit(name));
     }
     return false;
 }
@@ -107,8 +109,9 @@ int RunKvZelmo(int argc, char** argv)
     // Qt aborts when it cannot reach the X server; say why and leave instead.
     QString why;
     if (!DisplayUsable(&why)) {
-        std::fprintf(stderr, "kvzelmo: %s; a running X11 desktop (or Xwayland in a Wayland session) is needed.\n",
-                     qPrintable(why));
+        const QString text =
+            Terminal::translate("AppEntry", "kvzelmo: %1; a running X11 desktop (or Xwayland in a Wayland session) is needed.");
+        std::fprintf(stderr, "%s\n", qPrintable(text.arg(why)));
         return 1;
     }
 
@@ -118,6 +121,7 @@ int RunKvZelmo(int argc, char** argv)
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 
     QApplication app(argc, argv);
+    InstallUiLanguage(QLocale::system());
     // Qt has read its settings; children started without an explicit
     // environment (the browser) must not inherit them.
     SessionEnvironment::RestoreInProcess();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "ui/kvhomewindow.h"
+#include "util/ui_language.h"
 
 namespace {
 
@@ -14,36 +15,37 @@ struct OptionHelp {
 };
 
 // The help text is written here rather than by QCommandLineParser, which
-// needs an application object and so a display.
+// needs an application object and so a display. The texts are translated
+// for the terminal (Terminal::translate).
 const OptionHelp kOptionHelp[] = {
     {"--port PATH",
-     "Also watch PATH for a Zelmo sensor (repeatable). PATH is a\n"
+     QT_TRANSLATE_NOOP("CommandLine", "Also watch PATH for a Zelmo sensor (repeatable). PATH is a\n"
      "serial device or a link to one: /dev/ttyACM0, a name under\n"
      "/dev/serial/by-id/, the terminal of zelmo-sim. It need not\n"
      "exist yet: it is opened when it appears, and its going away\n"
-     "counts as an unplug."},
-    {"--config FILE", "Use FILE as the settings file instead of\n"
-                      "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini."},
-    {"--backend NAME", "Turn monitors through NAME: x11 (xrandr), wlroots\n"
+     "counts as an unplug.")},
+    {"--config FILE", QT_TRANSLATE_NOOP("CommandLine", "Use FILE as the settings file instead of\n"
+                      "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini.")},
+    {"--backend NAME", QT_TRANSLATE_NOOP("CommandLine", "Turn monitors through NAME: x11 (xrandr), wlroots\n"
                          "(wlr-randr), kde (kscreen-doctor) or gnome (Mutter), instead\n"
-                         "of the family found at start."},
-    {"--check", "Check everything kvZelmo needs (display, xrandr, monitors,\n"
+                         "of the family found at start.")},
+    {"--check", QT_TRANSLATE_NOOP("CommandLine", "Check everything kvZelmo needs (display, xrandr, monitors,\n"
                 "adapters, brltty, settings file, tray), print one line\n"
-                "each and exit; status 1 when monitors cannot be turned."},
-    {"-h, --help", "Show this help and exit."},
-    {"-v, --version", "Show the version and exit."},
+                "each and exit; status 1 when monitors cannot be turned.")},
+    {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help and exit.")},
+    {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version and exit.")},
 };
 
 QString HelpText(const QString& program)
 {
-    QString text = QStringLiteral("Usage: %1 [options]\n\n"
+    QString text = Terminal::translate("CommandLine", "Usage: %1 [options]\n\n"
                                   "Turns monitors with the Zelmo orientation sensors stuck on them.\n"
                                   "It sits in the system tray; settings and pairings are kept in\n"
                                   "$XDG_CONFIG_HOME/kvZelmo/kvZelmoConfig.ini (~/.config/kvZelmo/ by default).\n\n"
                                   "Options:\n")
                        .arg(program);
     for (const OptionHelp& option : kOptionHelp) {
-        const QStringList lines = QString::fromUtf8(option.description).split('\n');
+        const QStringList lines = Terminal::translate("CommandLine", option.description).split('\n');
         text += QStringLiteral("  %1").arg(QString::fromLatin1(option.names), -16);
         text += lines.first() + '\n';
         for (int i = 1; i < lines.size(); ++i)
@@ -72,7 +74,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 
     ParsedCommandLine result;
     const QString program = ProgramName(arguments);
-    const QString tryHelp = QStringLiteral("Try '%1 --help' for the options.\n").arg(program);
+    const QString tryHelp = Terminal::translate("CommandLine", "Try '%1 --help' for the options.").arg(program) + '\n';
     if (!parser.parse(arguments)) {
         result.action = ParsedCommandLine::Action::UsageError;
         result.text = QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp;
@@ -90,20 +92,20 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (!parser.positionalArguments().isEmpty()) {
         result.action = ParsedCommandLine::Action::UsageError;
-        result.text = QStringLiteral("%1: unexpected argument '%2'\n").arg(program, parser.positionalArguments().first()) +
+        result.text = (Terminal::translate("CommandLine", "%1: unexpected argument '%2'") + '\n').arg(program, parser.positionalArguments().first()) +
                       tryHelp;
         return result;
     }
     const QStringList configs = parser.values(config);
     if (configs.size() > 1) {
         result.action = ParsedCommandLine::Action::UsageError;
-        result.text = QStringLiteral("%1: --config may be given once\n").arg(program) + tryHelp;
+        result.text = (Terminal::translate("CommandLine", "%1: --config may be given once") + '\n').arg(program) + tryHelp;
         return result;
     }
     for (const QString& path : parser.values(port)) {
         if (path.isEmpty()) {
             result.action = ParsedCommandLine::Action::UsageError;
-            result.text = QStringLiteral("%1: --port needs a path\n").arg(program) + tryHelp;
+            result.text = (Terminal::translate("CommandLine", "%1: --port needs a path") + '\n').arg(program) + tryHelp;
             return result;
         }
         if (!result.options.ports.contains(path))
@@ -112,7 +114,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     if (!configs.isEmpty()) {
         if (configs.first().isEmpty()) {
             result.action = ParsedCommandLine::Action::UsageError;
-            result.text = QStringLiteral("%1: --config needs a file name\n").arg(program) + tryHelp;
+            result.text = (Terminal::translate("CommandLine", "%1: --config needs a file name") + '\n').arg(program) + tryHelp;
             return result;
         }
         result.options.configFile = configs.first();
@@ -121,7 +123,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
         result.options.backend = FamilyFromName(parser.value(backend));
         if (!result.options.backend) {
             result.action = ParsedCommandLine::Action::UsageError;
-            result.text = QStringLiteral("%1: unknown --backend '%2'; choose one of %3\n")
+            result.text = (Terminal::translate("CommandLine", "%1: unknown --backend '%2'; choose one of %3") + '\n')
                               .arg(program, parser.value(backend), SupportedFamilyNames()) +
                           tryHelp;
             return result;

@@ -21,6 +21,7 @@
 #include "util/cutil.h"
 #include "util/settings_file.h"
 #include "util/surroundings.h"
+#include "util/ui_language.h"
 
 // Last: Xlib defines macros that clash with Qt names.
 #include <X11/Xlib.h>
@@ -56,22 +57,22 @@ FamilyChoice CheckDisplayFamily(Report& report, std::optional<DisplayFamily> for
         ChooseDisplayFamily(env, forced, [&env](DisplayFamily family) { return FamilyAnswers(family, env); });
     SetCurrentDisplayBackend(MakeDisplayBackend(choice.family, env));
     if (!choice.recognised) {
-        report.line(Verdict::Fail, QStringLiteral("display family: none answers (%1). %2")
+        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "display family: none answers (%1). %2")
                                        .arg(choice.note, UnknownCompositorMessage(env)));
         return choice;
     }
-    report.line(Verdict::Ok, QStringLiteral("display family: %1 (%2)").arg(FamilyName(choice.family), choice.note));
+    report.line(Verdict::Ok, Terminal::translate("SystemCheck", "display family: %1 (%2)").arg(FamilyName(choice.family), choice.note));
     if (choice.family == DisplayFamily::Gnome) {
         if (FamilyAnswers(DisplayFamily::Gnome, env))
-            report.line(Verdict::Ok, QStringLiteral("Mutter's org.gnome.Mutter.DisplayConfig answers on the session bus"));
+            report.line(Verdict::Ok, Terminal::translate("SystemCheck", "Mutter's org.gnome.Mutter.DisplayConfig answers on the session bus"));
         else
-            report.line(Verdict::Fail, QStringLiteral("org.gnome.Mutter.DisplayConfig is not on the session bus; "
+            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "org.gnome.Mutter.DisplayConfig is not on the session bus; "
                                                       "is this a GNOME session?"));
     } else if (choice.family != DisplayFamily::X11) {
         const QString tool = CurrentDisplayBackend()->toolName();
         const QString path = QStandardPaths::findExecutable(tool);
         if (path.isEmpty())
-            report.line(Verdict::Fail, QStringLiteral("%1 not found on PATH; install it: sudo apt install %2")
+            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH; install it: sudo apt install %2")
                                            .arg(tool, choice.family == DisplayFamily::Kde
                                                           ? QStringLiteral("libkf5screen-bin")
                                                           : QStringLiteral("wlr-randr")));
@@ -87,40 +88,40 @@ bool CheckDisplay(Report& report, bool waylandFamily) {
     const QString name = qEnvironmentVariable("DISPLAY");
     if (!display) {
         report.line(Verdict::Fail, name.isEmpty()
-                                       ? QStringLiteral("X display: DISPLAY is not set; run kvzelmo inside an X11 "
+                                       ? Terminal::translate("SystemCheck", "X display: DISPLAY is not set; run kvzelmo inside an X11 "
                                                         "desktop session")
-                                       : QStringLiteral("X display %1 cannot be opened; run kvzelmo inside the X11 "
+                                       : Terminal::translate("SystemCheck", "X display %1 cannot be opened; run kvzelmo inside the X11 "
                                                         "desktop session it belongs to, as the user logged in there")
                                              .arg(name));
     } else {
-        report.line(Verdict::Ok, QStringLiteral("X display %1 reachable (%2)")
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "X display %1 reachable (%2)")
                                      .arg(QString::fromLocal8Bit(DisplayString(display.get())),
                                           QString::fromLocal8Bit(ServerVendor(display.get()))));
     }
 
     const QString session = qEnvironmentVariable("XDG_SESSION_TYPE");
     if (IsWaylandSession() && waylandFamily)
-        report.line(Verdict::Ok, QStringLiteral("session type %1: monitors turned through the compositor")
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "session type %1: monitors turned through the compositor")
                                      .arg(session.isEmpty() ? QStringLiteral("wayland") : session));
     else if (IsWaylandSession())
         report.line(Verdict::Fail,
-                    QStringLiteral("session type %1: xrandr cannot turn monitors in a Wayland session; log in "
+                    Terminal::translate("SystemCheck", "session type %1: xrandr cannot turn monitors in a Wayland session; log in "
                                    "to an X11 (Xorg) session")
-                        .arg(session.isEmpty() ? QStringLiteral("wayland (WAYLAND_DISPLAY is set)") : session));
+                        .arg(session.isEmpty() ? Terminal::translate("SystemCheck", "wayland (WAYLAND_DISPLAY is set)") : session));
     else
-        report.line(Verdict::Ok, QStringLiteral("session type %1")
-                                     .arg(session.isEmpty() ? QStringLiteral("not set (no Wayland display)") : session));
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "session type %1")
+                                     .arg(session.isEmpty() ? Terminal::translate("SystemCheck", "not set (no Wayland display)") : session));
 
     if (display) {
         int opcode = 0, event = 0, error = 0;
         const bool xwayland = XQueryExtension(display.get(), "XWAYLAND", &opcode, &event, &error);
         if (xwayland && waylandFamily)
-            report.line(Verdict::Ok, QStringLiteral("X server is Xwayland: the panel runs there"));
+            report.line(Verdict::Ok, Terminal::translate("SystemCheck", "X server is Xwayland: the panel runs there"));
         else if (xwayland)
-            report.line(Verdict::Fail, QStringLiteral("X server is Xwayland: xrandr cannot turn monitors there; log "
+            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "X server is Xwayland: xrandr cannot turn monitors there; log "
                                                       "in to an X11 (Xorg) session"));
         else
-            report.line(Verdict::Ok, QStringLiteral("X server is not Xwayland"));
+            report.line(Verdict::Ok, Terminal::translate("SystemCheck", "X server is not Xwayland"));
     }
     return display != nullptr;
 }
@@ -128,39 +129,39 @@ bool CheckDisplay(Report& report, bool waylandFamily) {
 void CheckXrandr(Report& report) {
     const QString path = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
     if (path.isEmpty())
-        report.line(Verdict::Fail, QStringLiteral("xrandr not found on PATH; install it: sudo apt install "
+        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "xrandr not found on PATH; install it: sudo apt install "
                                                   "x11-xserver-utils"));
     else
-        report.line(Verdict::Ok, QStringLiteral("xrandr: %1").arg(path));
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "xrandr: %1").arg(path));
 }
 
 void CheckMonitors(Report& report) {
     const QStringList names = CUtil::GetDisplayNames();
     if (names.isEmpty())
-        report.line(Verdict::Fail, QStringLiteral("no monitor found (%1 lists no active monitor)")
+        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "no monitor found (%1 lists no active monitor)")
                                        .arg(CurrentDisplayBackend()->family()));
     else
-        report.line(Verdict::Ok, QStringLiteral("monitors: %1").arg(names.join(QStringLiteral(", "))));
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "monitors: %1").arg(names.join(QStringLiteral(", "))));
 }
 
 QString PortRemedy(int error) {
     if (error == EACCES || error == EPERM)
-        return QStringLiteral("install kvzelmo's udev rule (70-zelmo-sensors.rules in /lib/udev/rules.d) and "
+        return Terminal::translate("SystemCheck", "install kvzelmo's udev rule (70-zelmo-sensors.rules in /lib/udev/rules.d) and "
                               "plug the sensor in again, or join the dialout group (sudo usermod -aG dialout "
                               "$USER) and log in again");
     if (error == EBUSY)
-        return QStringLiteral("another program holds the port; close it");
-    return QStringLiteral("unplug the sensor and plug it in again");
+        return Terminal::translate("SystemCheck", "another program holds the port; close it");
+    return Terminal::translate("SystemCheck", "unplug the sensor and plug it in again");
 }
 
 void CheckPort(Report& report, const QString& path, const QString& maker) {
     const QString label = maker.isEmpty() ? path : QStringLiteral("%1 (%2)").arg(path, maker);
     const int error = serial_try_open(QFile::encodeName(path).constData());
     if (error == 0)
-        report.line(Verdict::Ok, QStringLiteral("sensor adapter %1: opened and closed").arg(label));
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "sensor adapter %1: opened and closed").arg(label));
     else
         report.line(Verdict::Fail,
-                    QStringLiteral("sensor adapter %1: %2; %3").arg(label, Reason(error), PortRemedy(error)));
+                    Terminal::translate("SystemCheck", "sensor adapter %1: %2; %3").arg(label, Reason(error), PortRemedy(error)));
 }
 
 void CheckAdapters(Report& report, const QStringList& extraPorts) {
@@ -176,7 +177,7 @@ void CheckAdapters(Report& report, const QStringList& extraPorts) {
         CheckPort(report, path, QString());
     }
     if (found == 0)
-        report.line(Verdict::Warn, QStringLiteral("no sensor adapter found (a /dev/ttyUSB* port made by 1a86 "
+        report.line(Verdict::Warn, Terminal::translate("SystemCheck", "no sensor adapter found (a /dev/ttyUSB* port made by 1a86 "
                                                   "(CH340) or Prolific); plug a sensor in"));
 }
 
@@ -184,12 +185,12 @@ void CheckBrltty(Report& report) {
     const bool installed = IsBrlttyInstalled();
     const bool running = IsBrlttyRunning();
     if (!installed && !running) {
-        report.line(Verdict::Ok, QStringLiteral("brltty not installed"));
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "brltty not installed"));
         return;
     }
-    report.line(Verdict::Warn, QStringLiteral("brltty %1: it may claim CH340 sensor adapters; unless you use a "
+    report.line(Verdict::Warn, Terminal::translate("SystemCheck", "brltty %1: it may claim CH340 sensor adapters; unless you use a "
                                               "braille display, remove it: sudo apt remove brltty")
-                                   .arg(running ? QStringLiteral("running") : QStringLiteral("installed")));
+                                   .arg(running ? Terminal::translate("SystemCheck", "running") : Terminal::translate("SystemCheck", "installed")));
 }
 
 // Tried without changing the file: opened for appending, or, while it does
@@ -199,7 +200,7 @@ void CheckSettingsFile(Report& report) {
     const QString path = info.absoluteFilePath();
     QString problem;
     if (info.isDir()) {
-        problem = QStringLiteral("it is a directory");
+        problem = Terminal::translate("SystemCheck", "it is a directory");
     } else if (info.exists()) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -215,9 +216,9 @@ void CheckSettingsFile(Report& report) {
             problem = probe.errorString();
     }
     if (problem.isEmpty())
-        report.line(Verdict::Ok, QStringLiteral("settings file %1: can be written").arg(path));
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "settings file %1: can be written").arg(path));
     else
-        report.line(Verdict::Warn, QStringLiteral("settings file %1 cannot be written (%2): pairings and "
+        report.line(Verdict::Warn, Terminal::translate("SystemCheck", "settings file %1 cannot be written (%2): pairings and "
                                                   "mountings will not be kept; make it writable or name another with --config")
                                        .arg(path, problem));
 }
@@ -229,9 +230,9 @@ void CheckTouchDevices(Report& report) {
 
 void CheckTray(Report& report) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        report.line(Verdict::Ok, QStringLiteral("system tray present"));
+        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "system tray present"));
     else
-        report.line(Verdict::Warn, QStringLiteral("no system tray: the window cannot hide to a tray icon and "
+        report.line(Verdict::Warn, Terminal::translate("SystemCheck", "no system tray: the window cannot hide to a tray icon and "
                                                   "stays on the desktop"));
 }
 
@@ -256,7 +257,7 @@ int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts, std::op
         QApplication app(argc, argv);
         CheckTray(report);
     } else {
-        report.line(Verdict::Warn, QStringLiteral("system tray: unknown without an X display"));
+        report.line(Verdict::Warn, Terminal::translate("SystemCheck", "system tray: unknown without an X display"));
     }
     std::fflush(stdout);
     return report.failed ? 1 : 0;

@@ -3,17 +3,18 @@
 #include "input/touch_device_settings.h"
 #include "input/touch_input.h"
 #include "util/surroundings.h"
+#include "util/ui_language.h"
 
 namespace {
 
 QString KindText(TouchDeviceKind kind)
 {
     switch (kind) {
-    case TouchDeviceKind::Touchscreen: return QStringLiteral("touchscreen");
-    case TouchDeviceKind::Pen: return QStringLiteral("pen");
+    case TouchDeviceKind::Touchscreen: return Terminal::translate("TouchCheck", "touchscreen");
+    case TouchDeviceKind::Pen: return Terminal::translate("TouchCheck", "pen");
     case TouchDeviceKind::Other: break;
     }
-    return QStringLiteral("other pointer");
+    return Terminal::translate("TouchCheck", "other pointer");
 }
 
 }  // namespace
@@ -23,7 +24,7 @@ QList<TouchCheckLine> TouchDeviceCheckLines()
     QString why;
     std::unique_ptr<TouchInput> input = CreateTouchInput(&why);
     if (!input)
-        return {{!IsWaylandSession(), QStringLiteral("touch and pen: not mapped by kvZelmo (%1)").arg(why)}};
+        return {{!IsWaylandSession(), Terminal::translate("TouchCheck", "touch and pen: not mapped by kvZelmo (%1)").arg(why)}};
 
     const QList<TouchDeviceInfo> devices = input->Devices();
     const QList<OutputPlacement> monitors = input->Monitors();
@@ -40,21 +41,22 @@ QList<TouchCheckLine> TouchDeviceCheckLines()
         if ((device.kind == TouchDeviceKind::Other && owner.isEmpty()) || listed.contains(device.name))
             continue;
         listed.append(device.name);
-        QString where = QStringLiteral("no monitor (whole screen)");
+        QString where = Terminal::translate("TouchCheck", "no monitor (whole screen)");
         for (const OutputPlacement& monitor : monitors) {
             if (monitor.name != owner || owner.isEmpty())
                 continue;
             const std::optional<TouchMatrix> now = input->CurrentMatrix(device.name);
             const bool inPlace = now && SameTouchMatrix(*now, input->MatrixFor(monitor));
-            where = owner + (inPlace ? QStringLiteral(", mapped")
-                                     : QStringLiteral(", not mapped yet (kvZelmo maps it while it runs)"));
+            where = (inPlace ? Terminal::translate("TouchCheck", "%1, mapped")
+                             : Terminal::translate("TouchCheck", "%1, not mapped yet (kvZelmo maps it while it runs)"))
+                        .arg(owner);
         }
         if (!owner.isEmpty() && !names.contains(owner))
-            where = owner + QStringLiteral(" (monitor absent)");
-        lines.append({false, QStringLiteral("touch and pen: \"%1\" (%2) -> %3")
+            where = Terminal::translate("TouchCheck", "%1 (monitor absent)").arg(owner);
+        lines.append({false, Terminal::translate("TouchCheck", "touch and pen: \"%1\" (%2) -> %3")
                                  .arg(device.name, KindText(device.kind), where)});
     }
     if (lines.isEmpty())
-        lines.append({false, QStringLiteral("touch and pen: no touchscreen or pen found")});
+        lines.append({false, Terminal::translate("TouchCheck", "touch and pen: no touchscreen or pen found")});
     return lines;
 }

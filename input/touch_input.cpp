@@ -2,13 +2,14 @@
 
 #include "input/x11_touch_input.h"
 #include "util/surroundings.h"
+#include "util/ui_language.h"
 
 std::unique_ptr<TouchInput> CreateTouchInput(QString* why)
 {
     // The compositor maps input devices there; Xwayland's are stand-ins.
     if (IsWaylandSession()) {
         if (why)
-            *why = QStringLiteral("Wayland session: the compositor maps touch and pen input");
+            *why = Terminal::translate("TouchCheck", "Wayland session: the compositor maps touch and pen input");
         return nullptr;
     }
     return X11TouchInput::Open(why);

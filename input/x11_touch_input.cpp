@@ -1,4 +1,5 @@
 #include "input/x11_touch_input.h"
+#include "util/ui_language.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -95,7 +96,7 @@ std::unique_ptr<X11TouchInput> X11TouchInput::Open(QString* why)
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         if (why)
-            *why = QStringLiteral("cannot open the X display");
+            *why = Terminal::translate("TouchCheck", "cannot open the X display");
         return nullptr;
     }
     std::unique_ptr<X11TouchInput> input(new X11TouchInput(display));
@@ -105,7 +106,7 @@ std::unique_ptr<X11TouchInput> X11TouchInput::Open(QString* why)
     if (!XQueryExtension(display, "XInputExtension", &input->xiOpcode, &event, &error) ||
         XIQueryVersion(display, &major, &minor) != Success) {
         if (why)
-            *why = QStringLiteral("the X server lacks XInput 2");
+            *why = Terminal::translate("TouchCheck", "the X server lacks XInput 2");
         return nullptr;
     }
     int randrError = 0, randrMajor = 0, randrMinor = 0;
@@ -113,7 +114,7 @@ std::unique_ptr<X11TouchInput> X11TouchInput::Open(QString* why)
         !XRRQueryVersion(display, &randrMajor, &randrMinor) ||
         (randrMajor == 1 && randrMinor < 5)) {
         if (why)
-            *why = QStringLiteral("the X server lacks RandR 1.5");
+            *why = Terminal::translate("TouchCheck", "the X server lacks RandR 1.5");
         return nullptr;
     }
     input->matrixAtom = XInternAtom(display, "Coordinate Transformation Matrix", False);

@@ -12,9 +12,12 @@ set -euo pipefail
 # "Multi-Arch: same" and install beside the native ones. Build tools (moc,
 # rcc, lrelease...) stay native and belong in BUILD_PKGS.
 LINK_PKGS="qtbase5-dev libqt5serialport5-dev libxrandr-dev libx11-dev libxi-dev libudev-dev \
-  libqt5x11extras5-dev libxcb-randr0-dev"
+  libqt5x11extras5-dev libxcb-randr0-dev qttools5-dev"
 # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags for the Debian package.
-BUILD_PKGS="cmake g++ make pkg-config dpkg-dev $LINK_PKGS x11-xserver-utils fonts-wqy-microhei"
+# qttools5-dev-tools: lupdate and lrelease for the translations; qttranslations5-l10n:
+# Qt's own texts in the program's language.
+BUILD_PKGS="cmake g++ make pkg-config dpkg-dev $LINK_PKGS qttools5-dev-tools x11-xserver-utils \
+  fonts-wqy-microhei qttranslations5-l10n"
 # Cross compiler, qemu to run the ARM64 tests, and the arm64 libraries.
 ARM64_PKGS="g++-aarch64-linux-gnu qemu-user file $(for p in $LINK_PKGS; do printf '%s:arm64 ' "$p"; done)"
 # Judging the Debian packages (scripts/check-packages.sh).

@@ -1,5 +1,6 @@
 #include "ui/cmysensorbmp.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
@@ -152,11 +153,11 @@ void CMySensorBmp::showContextMenu() {
     BusyScope busy(this);
     QPointer<CMySensorBmp> self(this);
     QMenu menu;
-    QAction* enable = menu.addAction(QObject::tr("开启传感器"));
+    QAction* enable = menu.addAction(QCoreApplication::translate("CMySensorBmp", "开启传感器"));
     menu.addSeparator();
-    QAction* disable = menu.addAction(QObject::tr("关闭传感器"));
+    QAction* disable = menu.addAction(QCoreApplication::translate("CMySensorBmp", "关闭传感器"));
     menu.addSeparator();
-    QAction* settings = menu.addAction(QObject::tr("传感器设置"));
+    QAction* settings = menu.addAction(QCoreApplication::translate("CMySensorBmp", "传感器设置"));
 
     auto setDisabled = [self](bool disabled) {
         if (!self)

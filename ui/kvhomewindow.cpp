@@ -33,6 +33,7 @@
 #include "ui/error_messages.h"
 #include "ui/maker_service.h"
 #include "util/cutil.h"
+#include "util/ui_language.h"
 
 int window_width = 480;
 int window_height = 292;
@@ -100,6 +101,12 @@ QList<SerialPortEntry> SystemSerialPorts()
     return scan->List();
 }
 
+const char* HomeBackgroundPicture(UiLanguage language)
+{
+    // The "_cn" picture is the one with the title in Latin letters.
+    return language == UiLanguage::English ? ":/image/bmp00002_15_cn.bmp" : ":/image/bmp00002_15.bmp";
+}
+
 bool ShouldStartHidden(uint64_t uptimeMs, bool autoHideAfterAutoRun, bool trayAvailable)
 {
     // Without a tray nothing could bring the window back, and a second start
@@ -135,7 +142,7 @@ void Ui_KVHomeWindow::retranslateUi(QMainWindow* window)
 KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVHomeWindow)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Falkrin显示器Zelmo"));
+    setWindowTitle(tr("Falkrin显示器Zelmo"));
 
     window_height = 292;
     window_width = 480;
@@ -217,7 +224,7 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     connect(minButton, &QPushButton::clicked, this, &KVHomeWindow::windowMin);
     connect(menuButton, &QPushButton::clicked, this, &KVHomeWindow::mainWindowMenu_AppSettings);
 
-    hintLabel = MakeSmallLabel(this, QStringLiteral("拖动Zelmo图标到显示器图标上以调整对应关系"),
+    hintLabel = MakeSmallLabel(this, tr("拖动Zelmo图标到显示器图标上以调整对应关系"),
                                "color:#234e79;", 50, window_height - 30);
     // The red notice under the title band shows every current message,
     // "no sensor found" among them while there is none.
@@ -329,6 +336,6 @@ void KVHomeWindow::paintEvent(QPaintEvent*)
     // QPixmap keeps loaded files in QPixmapCache, so loading per paint is cheap.
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/image/bmp00002_15.bmp")));
+    painter.drawPixmap(rect(), QPixmap(QString::fromLatin1(HomeBackgroundPicture(CurrentUiLanguage()))));
     painter.drawPixmap(QRect(5, window_height - 50, 30, 35), QPixmap(QStringLiteral(":/image/hint.bmp")));
 }

@@ -26,6 +26,7 @@
 #include "ui/rotation_outcome.h"
 #include "ui/watched_ports.h"
 #include "util/settings_store.h"
+#include "util/ui_language.h"
 
 class AsyncMonitorLister;
 class DisplayBackend;
@@ -80,6 +81,10 @@ RotationOutcome setScreenOrientation(const QString& rotationWord, const QString&
 // (up time below 20 s) with "autoHiddenAfterAutoRun" on, and only when a tray
 // exists to bring it back from.
 bool ShouldStartHidden(uint64_t uptimeMs, bool autoHideAfterAutoRun, bool trayAvailable);
+
+// The background picture for the language: its title band carries the
+// program's name in that language's letters.
+const char* HomeBackgroundPicture(UiLanguage language);
 
 // The designer-form part of the window.
 struct Ui_KVHomeWindow {

@@ -95,7 +95,8 @@ QRect KVHomeWindow::errorMessageArea(int lineHeight) const {
 void KVHomeWindow::showErrorMessages() {
     const QList<ErrorMessageList::Entry>& entries = errorList.entries();
     if (trayIcon)
-        trayIcon->setToolTip(entries.isEmpty() ? QString() : entries.first().text);
+        // With nothing to say the tip names the program, in its language.
+        trayIcon->setToolTip(entries.isEmpty() ? windowTitle() : entries.first().text);
     if (!noSensorLabel)
         return;
     if (entries.isEmpty()) {

@@ -41,6 +41,9 @@ void KVHomeWindow::creatSystemTray()
     trayMenu->addAction(trayExitAction);
     trayIcon->setContextMenu(trayMenu);
     trayIcon->setIcon(QIcon(QStringLiteral(":/image/display.png")));
+    // Names the icon in the tray, where several look alike, until a message
+    // takes its place.
+    trayIcon->setToolTip(windowTitle());
 
     // A single click brings a hidden window back; a visible one is left alone
     // (neither raised nor activated).

@@ -43,7 +43,7 @@ KVSensorConfigDlg::KVSensorConfigDlg(QWidget* parent, CMySensorBmp* sensorBmp)
     backSideCheck = findChild<QCheckBox*>(QStringLiteral("pasteOnBackSideCheck"));
     connect(backSideCheck, &QCheckBox::clicked, this, &KVSensorConfigDlg::pasteOnBackSideCheckClicked);
 
-    setWindowTitle(QStringLiteral("传感器ID：") + idString.left(4));
+    setWindowTitle(tr("传感器ID：") + idString.left(4));
     LoadParam();
 }
 

@@ -47,7 +47,7 @@ struct Ui_KVSettingDlg {
 KVSettingDlg::KVSettingDlg(QWidget* parent) : QDialog(parent), ui(new Ui_KVSettingDlg)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("系统设置"));
+    setWindowTitle(tr("系统设置"));
     setWindowState(windowState() & ~Qt::WindowMaximized);
 
     disableAllBox = findChild<QCheckBox*>(QStringLiteral("disableAllSensorCheckBox"));
@@ -102,7 +102,7 @@ void KVSettingDlg::autoRunCheckBoxClicked()
         saveParam();
         return;
     }
-    QMessageBox::question(this, QStringLiteral("错误提示"), QStringLiteral("设置失败"), QMessageBox::Ok,
+    QMessageBox::question(this, tr("错误提示"), tr("设置失败"), QMessageBox::Ok,
                           QMessageBox::Ok);
     autoRunBox->setChecked(!enable);
 }

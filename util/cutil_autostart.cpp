@@ -1,5 +1,6 @@
 // Autostart entry, version text and the two millisecond clocks.
 #include "util/cutil.h"
+#include "util/ui_language.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,7 +11,11 @@
 
 namespace {
 
-// The five lines of the entry; the last one has no line end.
+// A desktop entry carries every language at once; the desktop picks.
+const char* const kChineseName = "Zelmo 显示器方向";
+const char* const kComment = QT_TRANSLATE_NOOP("DesktopEntry", "显示器随Zelmo传感器自动旋转");
+
+// The entry's lines; the last one has no line end.
 bool WriteDesktopEntry(const QString& path, const QString& name, const QString& exePath) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -19,6 +24,9 @@ bool WriteDesktopEntry(const QString& path, const QString& name, const QString& 
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
         << "Name=" << name << "\n"
+        << "Name[zh_CN]=" << QString::fromUtf8(kChineseName) << "\n"
+        << "Comment=" << EnglishText("DesktopEntry", kComment) << "\n"
+        << "Comment[zh_CN]=" << QString::fromUtf8(kComment) << "\n"
         << "Exec=" << exePath << "\n"
         << "X-GNOME-Autostart-enabled=true";
     out.flush();

@@ -77,7 +77,7 @@ TEST_F(PanelMessagesTest, OneAndThreeMessagesNewestFirstAboveTheDisplays) {
 
     w.window->clearErrorMsg();
     EXPECT_TRUE(w.window->noSensorLabel->isHidden());
-    EXPECT_TRUE(w.window->trayIcon->toolTip().isEmpty());
+    EXPECT_EQ(w.window->trayIcon->toolTip(), w.window->windowTitle());
 }
 
 TEST_F(PanelMessagesTest, LinesEndBeforeWaitingSensorIcons) {

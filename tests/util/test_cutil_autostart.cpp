@@ -20,7 +20,12 @@ QByteArray ReadFile(const QString& path) {
 }
 
 QByteArray ExpectedEntry(const QString& name, const QString& exePath) {
-    return "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + exePath.toUtf8() +
+    // The name and comment in English and Chinese; the desktop shows the one
+    // of its language.
+    return "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() +
+           "\nName[zh_CN]=" + QByteArray("Zelmo 显示器方向") +
+           "\nComment=Turns each monitor to follow its Zelmo orientation sensor" +
+           "\nComment[zh_CN]=" + QByteArray("显示器随Zelmo传感器自动旋转") + "\nExec=" + exePath.toUtf8() +
            "\nX-GNOME-Autostart-enabled=true";
 }
 
@@ -37,7 +42,7 @@ protected:
     std::optional<kvtest::ScopedEnv> home_env_;
 };
 
-TEST_F(AutostartTest, EnableWritesTheFiveLinesAndReplacesOldContent) {
+TEST_F(AutostartTest, EnableWritesTheEntryAndReplacesOldContent) {
     ASSERT_TRUE(QDir().mkpath(AutostartDir()));
     // The second path is shorter: stale bytes of the first must not survive.
     const QString paths[] = {"/opt/app/bin/a-rather-long-program-name", "/opt/app/bin/program",
