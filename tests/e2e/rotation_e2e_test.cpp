@@ -62,24 +62,6 @@ QString OutputOf(const CMySensorBmp* icon) {
     return icon->GetLinkedDisplay() ? icon->GetLinkedDisplay()->GetDisplayUIDString() : QString();
 }
 
-// The rotation of Xephyr's output "default" as the real tool reports it
-// (the recording script is first on PATH, so name the real one).
-QString NestedRotation(const QString& display) {
-    QProcess query;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    query.setProcessEnvironment(env);
-    query.start("/usr/bin/xrandr", {"--query"});
-    if (!query.waitForFinished(5000))
-        return "no answer";
-    const QRegularExpression line("^default connected[^(]*?(normal|left|inverted|right)? \\(",
-                                  QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromUtf8(query.readAllStandardOutput()));
-    if (!match.hasMatch())
-        return "no output line";
-    return match.captured(1).isEmpty() ? QString("normal") : match.captured(1);
-}
-
 class E2eTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -386,9 +368,9 @@ TEST_F(E2eTest, XephyrReallyRotates) {
     ASSERT_EQ(OutputOf(icon), "default");
 
     a.Turn(2);
-    ASSERT_EVENTUALLY_EQ_WITHIN(NestedRotation(nested->display()), QString("left"), 5000);
+    ASSERT_EVENTUALLY_EQ_WITHIN(kvtest::NestedRotation(nested->display()), QString("left"), 5000);
     a.Turn(4);
-    ASSERT_EVENTUALLY_EQ_WITHIN(NestedRotation(nested->display()), QString("normal"), 5000);
+    ASSERT_EVENTUALLY_EQ_WITHIN(kvtest::NestedRotation(nested->display()), QString("normal"), 5000);
     EXPECT_EQ(xrandr.Runs(), QStringList({XrandrArgs("default", "left"), XrandrArgs("default", "normal")}));
 }
 

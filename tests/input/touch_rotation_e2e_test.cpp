@@ -7,6 +7,7 @@
 
 #include "e2e_util.h"
 #include "test_env.h"
+#include "xrandr_tool.h"
 #include "input/touch_mapping.h"
 #include "touch_fixture.h"
 
@@ -15,23 +16,6 @@ namespace {
 using namespace kvtest;
 
 constexpr uint64_t kSensorId = 0x07060504030201;
-
-// Xephyr's own rotation of its output "default", read by the real tool.
-QString NestedRotation(const QString& display) {
-    QProcess query;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    query.setProcessEnvironment(env);
-    query.start("/usr/bin/xrandr", {"--query"});
-    if (!query.waitForFinished(5000))
-        return "no answer";
-    const QRegularExpression line("^default connected[^(]*?(normal|left|inverted|right)? \\(",
-                                  QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromUtf8(query.readAllStandardOutput()));
-    if (!match.hasMatch())
-        return "no output line";
-    return match.captured(1).isEmpty() ? QString("normal") : match.captured(1);
-}
 
 TEST(TouchRotationE2eTest, ListedDeviceFollowsEveryTurnTheSensorMakes) {
     if (access("/dev", W_OK) != 0)

@@ -1,6 +1,7 @@
 #include "xrandr_tool.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace kvtest {
 
@@ -30,6 +31,22 @@ bool EnableDummyOutput(const QString& display, int output, int rightOf, const QS
 
 bool DisableOutput(const QString& display, const QString& output) {
     return RunXrandr(display, {"--output", output, "--off"}) == 0;
+}
+
+QString NestedRotation(const QString& display) {
+    QProcess query;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    query.setProcessEnvironment(env);
+    query.start("/usr/bin/xrandr", {"--query"});
+    if (!query.waitForFinished(5000))
+        return "no answer";
+    const QRegularExpression line("^default connected[^(]*?(normal|left|inverted|right)? \\(",
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(query.readAllStandardOutput()));
+    if (!match.hasMatch())
+        return "no output line";
+    return match.captured(1).isEmpty() ? QString("normal") : match.captured(1);
 }
 
 }  // namespace kvtest

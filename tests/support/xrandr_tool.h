@@ -20,4 +20,9 @@ bool EnableDummyOutput(const QString& display, int output, int rightOf, const QS
 // Switches an output off ("DUMMY1", "default", ...).
 bool DisableOutput(const QString& display, const QString& output);
 
+// Xephyr: the rotation of its output "default" as the real tool reports it
+// ("normal", "left", ...), or a short reason when it cannot be read. Names
+// /usr/bin/xrandr, as tests put a recording xrandr first on PATH.
+QString NestedRotation(const QString& display);
+
 }  // namespace kvtest
