@@ -14,11 +14,11 @@
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
 #include "display/session_environment.h"
+#include "input/ui_language.h"
+#include "settings/settings_file.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
-#include "util/cutil.h"
-#include "settings/settings_file.h"
-#include "util/ui_language.h"
 
 // Last: Xlib defines macros that clash with Qt names.
 #include <X11/Xlib.h>

@@ -4,8 +4,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-#include "ui/kvhomewindow.h"
-#include "util/ui_language.h"
+#include "input/ui_language.h"
+#include "settings/app_version.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
+#include "display/surroundings.h"
 #include "input/touch_check.h"
+#include "input/ui_language.h"
+#include "ports/system_serial_ports.h"
 #include "serial/serial_line.h"
-#include "ui/kvhomewindow.h"
-#include "util/cutil.h"
 #include "settings/settings_file.h"
-#include "util/surroundings.h"
-#include "util/ui_language.h"
+#include "ui/cutil.h"
 
 // Last: Xlib defines macros that clash with Qt names.
 #include <X11/Xlib.h>

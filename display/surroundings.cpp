@@ -1,4 +1,4 @@
-#include "util/surroundings.h"
+#include "display/surroundings.h"
 
 #include <QDir>
 #include <QFile>

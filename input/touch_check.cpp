@@ -1,9 +1,9 @@
 #include "input/touch_check.h"
 
+#include "display/surroundings.h"
 #include "input/touch_device_settings.h"
 #include "input/touch_input.h"
-#include "util/surroundings.h"
-#include "util/ui_language.h"
+#include "input/ui_language.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "input/touch_input.h"
 
+#include "display/surroundings.h"
+#include "input/ui_language.h"
 #include "input/x11_touch_input.h"
-#include "util/surroundings.h"
-#include "util/ui_language.h"
 
 std::unique_ptr<TouchInput> CreateTouchInput(QString* why)
 {

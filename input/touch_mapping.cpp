@@ -3,8 +3,8 @@
 #include <QMetaObject>
 #include <cstdio>
 
+#include "display/surroundings.h"
 #include "input/touch_device_settings.h"
-#include "util/surroundings.h"
 
 namespace {
 

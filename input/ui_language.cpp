@@ -1,4 +1,4 @@
-#include "util/ui_language.h"
+#include "input/ui_language.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

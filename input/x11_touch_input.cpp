@@ -1,5 +1,5 @@
 #include "input/x11_touch_input.h"
-#include "util/ui_language.h"
+#include "input/ui_language.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

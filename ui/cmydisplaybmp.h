@@ -2,7 +2,7 @@
 // the monitor's name across its top. Sensor icons are dropped on it.
 #pragma once
 
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 #include <QString>
 #include <QWidget>

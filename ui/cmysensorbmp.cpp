@@ -10,9 +10,9 @@
 
 #include "ui/cmydisplaybmp.h"
 #include "ui/csensoritem.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
-#include "util/cutil.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ui/csensoritem.h"
 
 #include "serial/reg_device_param.h"
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 CSensorItem::CSensorItem(const RegDeviceParam* param)
     : idString(SensorIdString(param->deviceId)),

@@ -1,6 +1,6 @@
 // Autostart entry, version text and the two millisecond clocks.
-#include "util/cutil.h"
-#include "util/ui_language.h"
+#include "ui/cutil.h"
+#include "input/ui_language.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The monitors as display icons. The listing itself belongs to the display
 // layer (display/), which asks the desktop of the session.
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 #include "display/display_backend.h"
 #include "ui/cmydisplaybmp.h"

@@ -1,5 +1,5 @@
 // Direction code and sensor mounting to rotation code. Pure: no Qt, no state.
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 int CUtil::AdjustOrienttationBySensorSettings(int direction, int pasteOnSideType, int pasteOrientationType) {
     // Back-mounted sensor at its base turn: direction 1..4 -> rotation.

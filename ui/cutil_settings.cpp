@@ -1,6 +1,6 @@
 // Settings accessors, through the one settings access point: each reads or
 // writes the file at once, nothing is cached.
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 #include "settings/settings_store.h"
 

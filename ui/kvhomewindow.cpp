@@ -25,15 +25,15 @@
 #include "display/display_backend.h"
 #include "display/x11_randr_events.h"
 #include "input/touch_mapping.h"
+#include "input/ui_language.h"
 #include "ports/port_events.h"
-#include "ports/usb_serial_scan.h"
 #include "serial/commclass.h"
+#include "settings/app_version.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/cutil.h"
 #include "ui/error_messages.h"
 #include "ui/maker_service.h"
-#include "util/cutil.h"
-#include "util/ui_language.h"
 
 int window_width = 480;
 int window_height = 292;
@@ -44,8 +44,6 @@ int displayBmpWidth = 129;
 int displayBmpHeight = 129;
 int sensorBmpWidth = 60;
 int sensorBmpHeight = 74;
-
-const char kApplicationVersion[] = "1.0.0.0";
 
 KVHomeWindow* pgHomeWindow = nullptr;
 std::atomic<bool> gDisableAllSensor{false};
@@ -89,17 +87,6 @@ void DeleteAndClear(T*& object)
 }
 
 }  // namespace
-
-QList<SerialPortEntry> SystemSerialPorts()
-{
-    // One scanner for the process: it remembers each adapter's manufacturer.
-    static std::mutex mutex;
-    static std::unique_ptr<UsbSerialScan> scan;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!scan)
-        scan = MakeSystemUsbSerialScan();
-    return scan->List();
-}
 
 const char* HomeBackgroundPicture(UiLanguage language)
 {

@@ -17,16 +17,16 @@
 #include <set>
 
 #include "display/display_types.h"
-#include "ports/serial_port_entry.h"
+#include "input/ui_language.h"
+#include "ports/system_serial_ports.h"
 #include "serial/port_retry.h"
 #include "serial/reg_device_param.h"
-#include "serial/serial_failure.h"
 #include "serial/sensor_event_sink.h"
+#include "serial/serial_failure.h"
+#include "settings/settings_store.h"
 #include "ui/error_message_list.h"
 #include "ui/rotation_outcome.h"
 #include "ui/watched_ports.h"
-#include "settings/settings_store.h"
-#include "util/ui_language.h"
 
 class AsyncMonitorLister;
 class DisplayBackend;
@@ -58,14 +58,12 @@ extern int sensorBmpWidth;
 extern int sensorBmpHeight;
 
 // Process-wide values.
-extern const char kApplicationVersion[];         // "1.0.0.0"
 extern KVHomeWindow* pgHomeWindow;                 // the one home window
 extern std::atomic<bool> gDisableAllSensor;        // while true no display is turned
 extern std::atomic<uint32_t> gCurrentDeviceModelID; // 0, 6, 7 or 8
 
 // Where the port scan takes its list from; the program uses SystemSerialPorts.
 using SerialPortListSource = std::function<QList<SerialPortEntry>()>;
-QList<SerialPortEntry> SystemSerialPorts();
 
 // Turns the output to "normal", "left", "inverted" or "right" through the
 // current display backend (on X11: `xrandr --output <outputName> --rotate

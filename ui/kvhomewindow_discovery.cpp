@@ -17,8 +17,8 @@
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
-#include "util/cutil.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "display/display_backend.h"
+#include "display/surroundings.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
-#include "util/surroundings.h"
-#include "display/display_backend.h"
 
 namespace {
 

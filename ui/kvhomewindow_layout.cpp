@@ -2,12 +2,12 @@
 // number of monitors changes.
 #include <QList>
 
+#include "display/async_monitor_lister.h"
+#include "display/display_backend.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
-#include "util/cutil.h"
-#include "display/display_backend.h"
-#include "display/async_monitor_lister.h"
 
 #include <QTimer>
 

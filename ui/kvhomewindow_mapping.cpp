@@ -2,12 +2,12 @@
 // whenever the set of sensors or displays changes.
 #include <QLabel>
 
+#include "settings/settings_store.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/cutil.h"
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
-#include "util/cutil.h"
-#include "settings/settings_store.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // identified itself, or brltty may have taken a CH340 adapter.
 #include <QStringList>
 
+#include "display/surroundings.h"
 #include "serial/commclass.h"
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "ui/port_failure_message.h"
-#include "util/surroundings.h"
 
 namespace {
 

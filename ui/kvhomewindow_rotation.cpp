@@ -6,14 +6,14 @@
 #include <QStringList>
 #include <memory>
 
+#include "display/display_backend.h"
+#include "display/rotation_names.h"
 #include "input/touch_mapping.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
-#include "util/cutil.h"
-#include "display/display_backend.h"
-#include "display/rotation_names.h"
 
 void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     QString output;

@@ -9,10 +9,10 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsettingdlg.h"
 #include "ui/maker_service.h"
-#include "util/cutil.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <mutex>
 
+#include "settings/settings_store.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
 #include "ui/ui_kvsensorconfigdlg.h"
-#include "util/cutil.h"
-#include "settings/settings_store.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
-#include "ui/kvhomewindow.h"
-#include "util/cutil.h"
 #include "settings/settings_store.h"
+#include "ui/cutil.h"
+#include "ui/kvhomewindow.h"
 
 // The dialog's form, in the shape of a designer form.
 struct Ui_KVSettingDlg {

@@ -17,7 +17,7 @@
 #include "garbage_settings.h"
 #include "read_only_dir.h"
 #include "temp_work_dir.h"
-#include "util/cutil.h"
+#include "ui/cutil.h"
 #include "xserver.h"
 
 namespace {

@@ -20,15 +20,15 @@
 #include <memory>
 #include <optional>
 
+#include "ports/port_events.h"
 #include "temp_work_dir.h"
-#include "usb_sensor_port.h"
 #include "tools/sim/simulated_sensor.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
-#include "ports/port_events.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
-#include "util/cutil.h"
+#include "usb_sensor_port.h"
 
 // Readable QString in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -9,8 +9,8 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include "input/ui_language.h"
 #include "text_check.h"
-#include "util/ui_language.h"
 
 namespace {
 

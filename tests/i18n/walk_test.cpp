@@ -21,18 +21,18 @@
 #include <optional>
 
 #include "app/app_entry.h"
+#include "input/ui_language.h"
 #include "temp_work_dir.h"
 #include "text_check.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/cutil.h"
 #include "ui/display_context_menu.h"
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
 #include "ui/kvsettingdlg.h"
 #include "ui/kvtouchdevicedlg.h"
-#include "util/cutil.h"
-#include "util/ui_language.h"
 
 namespace {
 

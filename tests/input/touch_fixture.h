@@ -8,7 +8,7 @@
 #include "input/touch_input.h"
 #include "temp_work_dir.h"
 #include "test_env.h"
-#include "util/cutil.h"
+#include "ui/cutil.h"
 #include "wait_until.h"
 #include "xinput_oracle.h"
 #include "xrandr_tool.h"

@@ -10,7 +10,7 @@
 #include "input/touch_matrix.h"
 #include "settings/settings_store.h"
 #include "temp_work_dir.h"
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Autostart entry in a temporary home directory, and the two clocks.
 #include "temp_work_dir.h"
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

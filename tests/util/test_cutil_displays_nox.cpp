@@ -1,7 +1,7 @@
 // Display record types and enumeration without any X server.
 #include "temp_work_dir.h"
 #include "ui/cmydisplaybmp.h"
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 #include <gtest/gtest.h>
 

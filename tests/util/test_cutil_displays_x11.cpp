@@ -1,9 +1,9 @@
 // Monitor enumeration against a real multi-monitor X server (Xorg with the
 // dummy driver), switching outputs on and off between cases.
 #include "test_env.h"
-#include "xrandr_tool.h"
 #include "ui/cmydisplaybmp.h"
-#include "util/cutil.h"
+#include "ui/cutil.h"
+#include "xrandr_tool.h"
 
 #include <QDir>
 #include <QWidget>

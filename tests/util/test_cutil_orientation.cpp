@@ -1,5 +1,5 @@
 // Direction code and mounting to rotation code, as one table.
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 #include <gtest/gtest.h>
 

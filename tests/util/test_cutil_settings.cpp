@@ -1,7 +1,7 @@
 // Settings accessors against real INI files in a temporary working directory.
-#include "temp_work_dir.h"
-#include "util/cutil.h"
 #include "settings/settings_file.h"
+#include "temp_work_dir.h"
+#include "ui/cutil.h"
 
 #include <QDir>
 #include <QFile>

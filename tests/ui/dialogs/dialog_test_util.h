@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "util/cutil.h"
+#include "ui/cutil.h"
 
 namespace kvtest {
 

@@ -10,8 +10,8 @@
 #include "temp_work_dir.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
-#include "util/cutil.h"
 
 namespace kvtest {
 

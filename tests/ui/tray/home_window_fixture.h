@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "temp_work_dir.h"
+#include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
-#include "util/cutil.h"
 
 namespace kvtest {
 

@@ -20,12 +20,12 @@
 
 #include "temp_work_dir.h"
 #include "ui/cmysensorbmp.h"
+#include "ui/cutil.h"
 #include "ui/display_context_menu.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
 #include "ui/kvsettingdlg.h"
 #include "ui/kvtouchdevicedlg.h"
-#include "util/cutil.h"
 
 namespace {
 

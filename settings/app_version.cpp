@@ -1,0 +1,3 @@
+#include "settings/app_version.h"
+
+const char kApplicationVersion[] = KVZELMO_VERSION;
