@@ -25,7 +25,7 @@
 #include "ui/error_message_list.h"
 #include "ui/rotation_outcome.h"
 #include "ui/watched_ports.h"
-#include "util/settings_store.h"
+#include "settings/settings_store.h"
 #include "util/ui_language.h"
 
 class AsyncMonitorLister;
