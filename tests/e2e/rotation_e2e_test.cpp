@@ -369,9 +369,11 @@ TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
     GuiTicker ticker;
     a.Turn(2);
     ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 1);  // started, and now hanging
+    // The other sensor's session goes on meanwhile: its icon (waiting for a
+    // monitor of its own) follows its direction.
     b.Turn(3);
-    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);
-    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs(OutputOf(iconB), "right"));
+    ASSERT_EVENTUALLY_EQ(iconB->GetOrientaitonValue(), 3);
+    EXPECT_EQ(xrandr.Runs().size(), 1);
 
     // Unplugging the sensor whose tool hangs must not wait for the tool.
     a.sensor.Unplug();
