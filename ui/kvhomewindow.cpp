@@ -33,6 +33,7 @@
 #include "ui/error_messages.h"
 #include "ui/maker_service.h"
 #include "util/cutil.h"
+#include "util/executable_search.h"
 #include "util/ui_language.h"
 
 int window_width = 480;
@@ -197,6 +198,8 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     connect(displayBackend.get(), &DisplayBackend::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh,
             Qt::QueuedConnection);
     displayBackend->startWatching();
+    executables = new ExecutableSearch(this);
+    connect(executables, &ExecutableSearch::changed, this, &KVHomeWindow::scheduleDisplayRefresh);
     // A listing that runs a tool answers late: ask at once rather than at the first tick.
     if (!displayBackend->listsInstantly())
         scheduleDisplayRefresh();
@@ -264,6 +267,7 @@ KVHomeWindow::~KVHomeWindow()
     SetSettingsWriteObserver(nullptr);
     DeleteAndClear(monitorLister);  // ends a running listing tool at once
     DeleteAndClear(randrEvents);
+    DeleteAndClear(executables);
     DeleteAndClear(displayChangeTimer);
     DeleteAndClear(portEvents);
     DeleteAndClear(displayRefreshTimer);
