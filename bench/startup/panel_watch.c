@@ -2,8 +2,8 @@
  * server: the time from just before fork() to the first X event after
  * which a window carrying the child's _NET_WM_PID and a title containing
  * the given text is mapped with all its ancestors (IsViewable). Window
- * manager frames are allowed for: every event re-checks the tree two levels
- * below the root. The watcher then stays the program's parent, passes
+ * manager frames are allowed for: every event re-checks the tree down to
+ * four levels below the root. The watcher then stays the program's parent, passes
  * SIGTERM/SIGINT on and exits with its status.
  *
  * Usage: panel_watch TITLE_TEXT TIMEOUT_S PROGRAM [ARGS...]
@@ -88,25 +88,15 @@ static int IsPanel(Display* d, Window w, const char* text) {
     return TitleHas(d, w, nameAtom, utf8, text);
 }
 
-/* The root's children and their children (frames hold the client). */
-static int PanelViewable(Display* d, Window root, const char* text) {
-    Window r, p, *top = NULL;
-    unsigned int nTop = 0;
+/* Window manager frames hold the client one or two levels down (KWin). */
+static int PanelViewable(Display* d, Window w, const char* text, int depth) {
+    Window r, p, *children = NULL;
+    unsigned int n = 0;
     int found = 0;
-    if (!XQueryTree(d, root, &r, &p, &top, &nTop)) return 0;
-    for (unsigned int i = 0; i < nTop && !found; ++i) {
-        if (IsPanel(d, top[i], text)) {
-            found = 1;
-            break;
-        }
-        Window* inner = NULL;
-        unsigned int nInner = 0;
-        if (XQueryTree(d, top[i], &r, &p, &inner, &nInner)) {
-            for (unsigned int j = 0; j < nInner && !found; ++j) found = IsPanel(d, inner[j], text);
-            if (inner) XFree(inner);
-        }
-    }
-    if (top) XFree(top);
+    if (depth > 0 && IsPanel(d, w, text)) return 1;
+    if (depth >= 4 || !XQueryTree(d, w, &r, &p, &children, &n)) return 0;
+    for (unsigned int i = 0; i < n && !found; ++i) found = PanelViewable(d, children[i], text, depth + 1);
+    if (children) XFree(children);
     return found;
 }
 
@@ -158,7 +148,7 @@ int main(int argc, char** argv) {
             if (e.type == CreateNotify && e.xcreatewindow.parent == root)
                 XSelectInput(d, e.xcreatewindow.window, StructureNotifyMask | SubstructureNotifyMask);
         }
-        if (changed && PanelViewable(d, root, text)) {
+        if (changed && PanelViewable(d, root, text, 0)) {
             shownAt = eventAt;
             break;
         }
