@@ -199,7 +199,7 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
             Qt::QueuedConnection);
     displayBackend->startWatching();
     executables = new ExecutableSearch(this);
-    connect(executables, &ExecutableSearch::changed, this, &KVHomeWindow::scheduleDisplayRefresh);
+    connect(executables, &ExecutableSearch::changed, this, &KVHomeWindow::checkSurroundings);
     // A listing that runs a tool answers late: ask at once rather than at the first tick.
     if (!displayBackend->listsInstantly())
         scheduleDisplayRefresh();

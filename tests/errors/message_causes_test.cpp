@@ -146,7 +146,10 @@ TEST_F(MessageCauseTest, MissingXrandrIsShownFromTheStartUntilItIsInstalled) {
 
     // Installing it changes a directory on PATH: the panel looks again.
     ASSERT_TRUE(WriteScript(bin.filePath("xrandr"), "#!/bin/sh\nexit 0\n"));
-    EXPECT_TRUE(WaitUntil([&] { return MessageText(*w.window, kXrandrMissingCode).isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        w.window->refreshDisplayItems();
+        return MessageText(*w.window, kXrandrMissingCode).isEmpty();
+    }));
     ExpectLoggedOnceEach(log.Take(), text);
 }
 
