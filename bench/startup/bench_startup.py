@@ -19,6 +19,9 @@ Nothing else: no Qt variable.
             threads are sampled every 0.5 s, so one that ends in between
             still counts up to its last sample
 
+The program runs with a /dev of its own unless --shared-dev is given (see
+PRIVATE_DEV).
+
 Usage (as root, for Xorg and the compositors):
   bench_startup.py --program build/app/kvzelmo --watch build-bench/bench/startup/panel_watch \
       [--runs N] [memory] [idle] [startup]
@@ -64,6 +67,22 @@ Section "Screen"
         Virtual 7680 1920
     EndSubSection
 EndSection
+"""
+
+
+# A /dev of the program's own (a private mount namespace; the pid stays the
+# program's): on a machine shared with test runs, /dev/ttyUSB... links come and
+# go all the time, and each wakes the program's watch on /dev as a plug would.
+PRIVATE_DEV = """set -e
+mount -t tmpfs -o mode=755 kvzelmo-dev /dev
+mknod -m 666 /dev/null c 1 3
+mknod -m 666 /dev/zero c 1 5
+mknod -m 666 /dev/full c 1 7
+mknod -m 666 /dev/random c 1 8
+mknod -m 666 /dev/urandom c 1 9
+mknod -m 666 /dev/tty c 5 0
+mkdir -m 1777 /dev/shm
+exec "$@"
 """
 
 
@@ -172,7 +191,10 @@ class Program:
     """kvzelmo started through panel_watch."""
 
     def __init__(self, args, env, timeout_s=20):
-        self.watch = subprocess.Popen([args.watch, "Falkrin", str(timeout_s), args.program], env=env,
+        command = [args.program]
+        if args.private_dev:
+            command = ["unshare", "--mount", "--propagation", "private", "sh", "-c", PRIVATE_DEV, "sh"] + command
+        self.watch = subprocess.Popen([args.watch, "Falkrin", str(timeout_s)] + command, env=env,
                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.started = time.monotonic()
         first = self.watch.stdout.readline().split()
@@ -425,6 +447,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle-seconds", type=int, default=30)
     parser.add_argument("--compositors", default="phoc,kwin,mutter")
+    parser.add_argument("--shared-dev", dest="private_dev", action="store_false",
+                        help="run the program with the machine's /dev (default: a private one)")
     parser.add_argument("what", nargs="*", default=["memory", "idle", "startup"])
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
