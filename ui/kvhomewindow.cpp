@@ -23,6 +23,7 @@
 
 #include "display/async_monitor_lister.h"
 #include "display/display_backend.h"
+#include "display/executable_search.h"
 #include "display/x11_randr_events.h"
 #include "input/touch_mapping.h"
 #include "input/ui_language.h"
@@ -189,6 +190,8 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     connect(displayBackend.get(), &DisplayBackend::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh,
             Qt::QueuedConnection);
     displayBackend->startWatching();
+    executables = new ExecutableSearch(this);
+    connect(executables, &ExecutableSearch::changed, this, &KVHomeWindow::checkSurroundings);
     // A listing that runs a tool answers late: ask at once rather than at the first tick.
     if (!displayBackend->listsInstantly())
         scheduleDisplayRefresh();
@@ -266,6 +269,7 @@ KVHomeWindow::~KVHomeWindow()
     SetSettingsWriteObserver(nullptr);
     DeleteAndClear(monitorLister);  // ends a running listing tool at once
     DeleteAndClear(randrEvents);
+    DeleteAndClear(executables);
     DeleteAndClear(displayChangeTimer);
     DeleteAndClear(portEvents);
     DeleteAndClear(loginSession);

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -13,6 +12,7 @@
 #include <cstdio>
 
 #include "display/display_backend.h"
+#include "display/executable_search.h"
 #include "display/surroundings.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
@@ -206,7 +206,7 @@ void KVHomeWindow::checkSurroundings() {
     const bool x11 = displayBackend->family() == QLatin1String("x11");
     const QString tool = displayBackend->toolName();
     const int missingCode = x11 ? kXrandrMissingCode : kDisplayToolMissingCode;
-    if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty())
+    if (!tool.isEmpty() && executables->find(tool).isEmpty())
         addErrorMsg(missingCode, x11 ? ErrorMessageText(missingCode) : ErrorMessageText(missingCode).arg(tool));
     else
         removeErrorMsg(missingCode);
