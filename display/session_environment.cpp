@@ -1,6 +1,7 @@
 #include "display/session_environment.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <mutex>
 
 namespace {
@@ -40,6 +41,24 @@ void RestoreInProcess() {
         else
             qunsetenv(name);
     }
+}
+
+QString BusAddress(const QProcessEnvironment& env) {
+    const QString address = env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!address.isEmpty())
+        return address.startsWith(QLatin1String("autolaunch:")) ? QString() : address;
+    const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (runtime.isEmpty())
+        return QString();
+    const QString socket = runtime + QStringLiteral("/bus");
+    const QFileInfo info(socket);
+    return info.exists() && !info.isDir() && !info.isFile() ? QStringLiteral("unix:path=") + socket : QString();
+}
+
+QProcessEnvironment ForChild(QProcessEnvironment env) {
+    const QString address = BusAddress(env);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address.isEmpty() ? QStringLiteral("disabled:") : address);
+    return env;
 }
 
 }  // namespace SessionEnvironment

@@ -1,8 +1,9 @@
 #include "display/x11_display_backend.h"
 
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 #include "display/tool_run.h"
 
+#include <QRegularExpression>
 #include <memory>
 
 // Last: Xlib defines macros that clash with Qt names.
@@ -10,9 +11,6 @@
 #include <X11/extensions/Xrandr.h>
 
 namespace {
-
-// xrandr itself gives up on a dead server long before this.
-constexpr int kXrandrTimeoutMs = 30000;
 
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
@@ -36,10 +34,18 @@ bool HasMonitorSupport(Display* display) {
     return major > 1 || (major == 1 && minor >= 5);
 }
 
-// Opens the default display; null when there is none or it lacks monitors.
-DisplayPtr OpenDisplay() {
+// Opens the default display; null, with why, when there is none or it lacks monitors.
+DisplayPtr OpenDisplay(QString* why) {
     DisplayPtr display(XOpenDisplay(nullptr));
-    if (display && !HasMonitorSupport(display.get())) display.reset();
+    if (!display) {
+        const QString name = qEnvironmentVariable("DISPLAY");
+        *why = name.isEmpty() ? QStringLiteral("no X display (DISPLAY is not set)")
+                              : QStringLiteral("cannot open X display \"%1\"").arg(name);
+    } else if (!HasMonitorSupport(display.get())) {
+        *why = QStringLiteral("the X server %1 has no RandR 1.5 monitors")
+                   .arg(QString::fromLocal8Bit(DisplayString(display.get())));
+        display.reset();
+    }
     return display;
 }
 
@@ -52,9 +58,11 @@ MonitorsPtr GetActiveMonitors(Display* display, int& count) {
 
 }  // namespace
 
-DisplayMonitorList X11DisplayBackend::ActiveMonitors() {
+DisplayMonitorList X11DisplayBackend::ActiveMonitors(QString* why) {
     DisplayMonitorList result;
-    DisplayPtr display = OpenDisplay();
+    QString reason;
+    DisplayPtr display = OpenDisplay(&reason);
+    if (why) *why = reason;
     if (!display) return result;
     int count = 0;
     MonitorsPtr monitors = GetActiveMonitors(display.get(), count);
@@ -70,8 +78,14 @@ DisplayMonitorList X11DisplayBackend::ActiveMonitors() {
     return result;
 }
 
+bool X11DisplayBackend::IsXwaylandOutput(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^XWAYLAND\\d+$"));
+    return pattern.match(name).hasMatch();
+}
+
 int X11DisplayBackend::ActiveMonitorCount() {
-    DisplayPtr display = OpenDisplay();
+    QString why;
+    DisplayPtr display = OpenDisplay(&why);
     if (!display) return 0;
     int count = 0;
     MonitorsPtr monitors = GetActiveMonitors(display.get(), count);
@@ -79,16 +93,19 @@ int X11DisplayBackend::ActiveMonitorCount() {
 }
 
 DisplayCallResult X11DisplayBackend::listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>*) {
-    *monitors = ActiveMonitors();
+    QString why;
+    *monitors = ActiveMonitors(&why);
+    if (!why.isEmpty()) return DisplayCallResult::Failure(why);
     return DisplayCallResult{};  // (Xlib defines Success as a macro)
 }
 
 DisplayCallResult X11DisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                             const std::atomic<bool>* cancel, int timeoutMs) {
     ToolRun run;
-    run.program = QStringLiteral("xrandr");
+    run.program = FamilyTool(DisplayFamily::X11);
     run.arguments = QStringList{QStringLiteral("--output"), output, QStringLiteral("--rotate"), RotationWord(rotation)};
-    run.timeoutMs = timeoutMs > 0 ? timeoutMs : kXrandrTimeoutMs;
+    // xrandr itself gives up on a dead server long before its bound.
+    run.timeoutMs = timeoutMs > 0 ? timeoutMs : FamilyInfo(DisplayFamily::X11).turnTimeoutMs;
     run.cancel = cancel;
     return RunTool(run).result;
 }
