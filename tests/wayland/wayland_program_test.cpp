@@ -145,9 +145,10 @@ TEST(WaylandProgram, PhocWithoutWlrRandrSaysWhichPackageToInstall) {
     const QString wanted = ToolMissingText(DisplayFamily::Wlroots);
     QString log;
     QElapsedTimer clock;
-    for (clock.start(); !log.contains(wanted) && clock.elapsed() < 15000 && program.state() == QProcess::Running;
-         QThread::msleep(50))
+    for (clock.start(); !log.contains(wanted) && clock.elapsed() < 15000 && program.state() == QProcess::Running;) {
+        program.waitForReadyRead(100);
         log += QString::fromUtf8(program.readAllStandardError());
+    }
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
     log += QString::fromUtf8(program.readAllStandardError());
