@@ -18,7 +18,7 @@
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
+#include "settings/settings_file.h"
 #include "util/ui_language.h"
 
 // Last: Xlib defines macros that clash with Qt names.

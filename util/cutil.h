@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "display/display_types.h"
+#include "settings/settings_file.h"
 
 class QWidget;
 class CMyDisplayBmp;
@@ -25,14 +26,11 @@ struct CRect {
     explicit CRect(const QRect& r) : CRect(r.x(), r.y(), r.width(), r.height()) {}
 };
 
-// The settings file's name (its place: util/settings_file.h).
-extern const char* const kConfigFileName;  // "kvZelmoConfig.ini"
-
 class CUtil {
 public:
     CUtil() = default;
 
-    // Settings (one QSettings per call).
+    // Settings (through settings/settings_store.h).
     static bool GetSensorDisableStatus(const QString& idString);
     static void SetSensorDisableStatus(const QString& idString, bool disabled);
     static bool IsDisableAllSensor();
