@@ -17,8 +17,8 @@ public:
     bool listsInstantly() const override { return true; }
 
     // The active monitors of the default X display in the server's order;
-    // empty, and `why` says so, when no display can be opened. Opens and
-    // closes its own connection.
+    // empty, and `why` says so, when no display can be reached. One
+    // connection serves every call.
     static DisplayMonitorList ActiveMonitors(QString* why = nullptr);
     static int ActiveMonitorCount();
     // Whether the name is one of Xwayland's stand-in outputs (XWAYLAND0,

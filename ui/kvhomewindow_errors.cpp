@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -17,6 +16,7 @@
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
+#include "util/executable_search.h"
 #include "util/surroundings.h"
 #include "display/display_backend.h"
 
@@ -190,7 +190,7 @@ void KVHomeWindow::checkSurroundings() {
     const bool x11 = family == DisplayFamily::X11;
     const QString tool = FamilyTool(family);
     const int missingCode = ToolMessageCodesFor(family).missing;
-    if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty())
+    if (!tool.isEmpty() && executables->find(tool).isEmpty())
         addErrorMsg(missingCode, ToolMissingText(family));
     else
         removeErrorMsg(missingCode);
