@@ -10,7 +10,6 @@
 
 #include "display/display_backend.h"
 #include "display/display_rotation.h"
-#include "display/rotation_names.h"
 #include "input/touch_mapping.h"
 #include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
