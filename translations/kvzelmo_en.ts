@@ -156,6 +156,10 @@
         <source>此Wayland桌面无法旋转: 仅支持wlroots/KDE/GNOME</source>
         <translation>Can&apos;t turn monitors on this Wayland desktop: only wlroots, KDE and GNOME</translation>
     </message>
+    <message>
+        <source>此配对由管理员设置</source>
+        <translation>This pairing is set by your administrator</translation>
+    </message>
 </context>
 <context>
     <name>KVSensorConfigDlg</name>
@@ -256,6 +260,13 @@
     <message>
         <source>配置文件无法写入错误!</source>
         <translation>Can&apos;t write the settings file</translation>
+    </message>
+</context>
+<context>
+    <name>LockedControls</name>
+    <message>
+        <source>由管理员设置</source>
+        <translation>Set by your administrator</translation>
     </message>
 </context>
 </TS>

@@ -66,8 +66,10 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
             if (display->GetLinkedSensor())
                 continue;
             Link(sensor, display);
-            // The default becomes the stored pairing at once.
-            if (!setSensorMappedDisplayNameUIDString(id, display->GetDisplayUIDString()))
+            // The default becomes the stored pairing at once. A pairing the
+            // administrator locked without a value stays this default.
+            const SettingsWriteResult stored = setSensorMappedDisplayNameUIDString(id, display->GetDisplayUIDString());
+            if (!stored && !stored.locked())
                 storeFailed = true;
             break;
         }
@@ -83,7 +85,7 @@ QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorI
     return ReadSetting(MapKey(sensorId), QString()).toString();
 }
 
-bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
+SettingsWriteResult KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
     return WriteSettings({{MapKey(sensorId), displayUid}});
 }
 
