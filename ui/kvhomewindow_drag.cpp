@@ -76,7 +76,9 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
     }
     if (locked)
         QToolTip::showText(mapToGlobal(point), tr("此配对由管理员设置"), this);
-    if (taken)
+    if (taken) {
         relayoutDisplayItems(true);
+        turnOwedMonitorsSoon();
+    }
     return taken;
 }
