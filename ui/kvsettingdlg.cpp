@@ -8,6 +8,7 @@
 #include "settings/settings_store.h"
 #include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
+#include "ui/locked_controls.h"
 
 // The dialog's form, in the shape of a designer form.
 struct Ui_KVSettingDlg {
@@ -57,6 +58,9 @@ KVSettingDlg::KVSettingDlg(QWidget* parent) : QDialog(parent), ui(new Ui_KVSetti
 
     // Autostart is not offered: the box is loaded and saved but never shown.
     autoRunBox->hide();
+    ShowLockedWhen(IsSettingLocked(QStringLiteral("disableAllSensor")), disableAllBox);
+    ShowLockedWhen(IsSettingLocked(QStringLiteral("autoHiddenAfterAutoRun")), autoHiddenBox);
+    ShowLockedWhen(IsSettingLocked(QStringLiteral("autoRun")), autoRunBox);
     loadParam();
 }
 
