@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/mutter_layout.h"
+#include "display/monitor_layout.h"
 #include "display/rotation_names.h"
 #include "display/wlroots_display_backend.h"
 
