@@ -11,10 +11,26 @@
 // Left is xrandr "left", wl_output "90", kscreen "left" and Mutter 1.
 enum class DisplayRotation { Normal = 0, Left = 1, Inverted = 2, Right = 3 };
 
+// Which physical monitor it is, as its EDID tells: maker (PNP id such as
+// "GSM", or the desktop's maker name), model (the product name, or the
+// product code as "0x5b09"), serial (the serial text, or the number as
+// "0x0001e240"). Empty where the desktop does not say.
+struct MonitorIdentity {
+    QString make;
+    QString model;
+    QString serial;
+    bool isEmpty() const { return make.isEmpty() && model.isEmpty() && serial.isEmpty(); }
+    bool operator==(const MonitorIdentity& o) const {
+        return make == o.make && model == o.model && serial == o.serial;
+    }
+    bool operator!=(const MonitorIdentity& o) const { return !(*this == o); }
+};
+
 struct DisplayMonitor {
     QString name;             // the desktop's own output name (DUMMY0, HDMI-A-1, Meta-0…)
     QRect geometry;           // position and size on the desktop, in desktop pixels
     DisplayRotation rotation = DisplayRotation::Normal;
+    MonitorIdentity identity;
 };
 using DisplayMonitorList = QVector<DisplayMonitor>;
 

@@ -66,3 +66,13 @@ std::optional<EdidIdentity> ParseEdid(const QByteArray& blob) {
     }
     return identity;
 }
+
+MonitorIdentity IdentityFromEdid(const EdidIdentity& edid) {
+    MonitorIdentity identity;
+    identity.make = edid.manufacturer;
+    identity.model = !edid.modelName.isEmpty() ? edid.modelName
+                                               : QStringLiteral("0x%1").arg(edid.productCode, 4, 16, QLatin1Char('0'));
+    identity.serial = !edid.serialText.isEmpty() ? edid.serialText
+                                                 : QStringLiteral("0x%1").arg(edid.serialNumber, 8, 16, QLatin1Char('0'));
+    return identity;
+}

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "display/display_types.h"
+
 struct EdidIdentity {
     QString manufacturer;       // three-letter PNP id, such as "GSM" or "DEL"
     quint16 productCode = 0;
@@ -17,3 +19,7 @@ struct EdidIdentity {
 // The identity in the first 128-byte block; nullopt when the blob is short,
 // lacks the EDID header or fails its checksum. Never reads past the blob.
 std::optional<EdidIdentity> ParseEdid(const QByteArray& blob);
+
+// The identity as GNOME writes it too: the PNP id; the model name, or the
+// product code as "0x5b09"; the serial text, or the number as "0x0001e240".
+MonitorIdentity IdentityFromEdid(const EdidIdentity& edid);

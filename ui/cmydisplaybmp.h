@@ -2,6 +2,7 @@
 // the monitor's name across its top. Sensor icons are dropped on it.
 #pragma once
 
+#include "display/display_types.h"
 #include "util/cutil.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct CDisplayItem {
     QString uidString;      // XRandR monitor name: pairing key and xrandr output
     QString displayName;    // text drawn on the icon
     CRect displayRect;      // desktop rectangle, right/bottom one past the edge
+    DisplayMonitor monitor; // the desktop's record: rotation and identity too
 };
 
 class CMyDisplayBmp : public QWidget {
@@ -36,11 +38,19 @@ public:
 
     // The record itself, for the enumeration that fills it.
     CDisplayItem* GetDisplayItem() const { return displayItem.get(); }
+    // What a pairing with this monitor stores: its connector and identity.
+    QString PairingText() const;
+    // Model, connector, resolution and rotation, for the tool tip.
+    QString Description() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Right click: the monitor's own menu (its touch and pen devices).
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // While the pointer rests on the icon its monitor shows its label.
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     std::unique_ptr<CDisplayItem> displayItem;

@@ -31,6 +31,7 @@
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
+#include "ui/screen_label.h"
 #include "ui/maker_service.h"
 #include "util/cutil.h"
 #include "util/ui_language.h"
@@ -267,6 +268,7 @@ KVHomeWindow::~KVHomeWindow()
     DeleteAndClear(displayChangeTimer);
     DeleteAndClear(portEvents);
     DeleteAndClear(displayRefreshTimer);
+    DeleteAndClear(screenLabel);
     if (comPortCheckTimer)
         comPortCheckTimer->stop();
     DeleteAndClear(comPortCheckTimer);

@@ -16,7 +16,18 @@ bool TakesDrop(const CMyDisplayBmp* display, const QPoint& point) {
 
 }  // namespace
 
+void KVHomeWindow::sensorDragOver(QPoint point, CMySensorBmp* sensor) {
+    for (CMyDisplayBmp* display : qAsConst(displayBmpList))
+        if (TakesDrop(display, point)) {
+            showScreenLabel(display);
+            return;
+        }
+    Q_UNUSED(sensor);
+    hideScreenLabel();
+}
+
 bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
+    hideScreenLabel();
     bool taken = false;
     {
         std::lock_guard<std::mutex> sensorLock(sensorListMutex);
@@ -40,7 +51,7 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
                     previousDisplay->SetLinkedSensor(occupant);
                     occupant->SetLinkedDisplay(previousDisplay);
                     setSensorMappedDisplayNameUIDString(occupant->GetIDString(),
-                                                        previousDisplay->GetDisplayUIDString());
+                                                        previousDisplay->PairingText());
                 } else {
                     occupant->SetLinkedDisplay(nullptr);
                     setSensorMappedDisplayNameUIDString(occupant->GetIDString(), QString());
@@ -51,7 +62,7 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
 
             target->SetLinkedSensor(sensor);
             sensor->SetLinkedDisplay(target);
-            setSensorMappedDisplayNameUIDString(sensor->GetIDString(), target->GetDisplayUIDString());
+            setSensorMappedDisplayNameUIDString(sensor->GetIDString(), target->PairingText());
             taken = true;
         }
     }

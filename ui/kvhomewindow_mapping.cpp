@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QSettings>
 
+#include "display/monitor_pairing.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
@@ -38,19 +39,23 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
         return;
     }
 
+    QVector<DisplayMonitor> monitors;
+    for (const CMyDisplayBmp* display : qAsConst(displayBmpList)) {
+        DisplayMonitor monitor = display->GetDisplayItem()->monitor;
+        monitor.name = display->GetDisplayUIDString();
+        monitors.push_back(monitor);
+    }
+
     bool storeFailed = false;
     for (CMySensorBmp* sensor : sensorBmpList) {
         const QString id = sensor->GetIDString();
         const QString stored = getSensorMappedDisplayNameUIDString(id);
         if (!stored.isEmpty()) {
+            // By the monitor's identity where it tells, else by connector.
             // Earlier sensors win: a stored display already taken stays with them.
-            for (CMyDisplayBmp* display : displayBmpList) {
-                if (display->GetDisplayUIDString() == stored) {
-                    if (!display->GetLinkedSensor())
-                        Link(sensor, display);
-                    break;
-                }
-            }
+            const int index = PairedMonitorIndex(ParseStoredPairing(stored), monitors);
+            if (index >= 0 && !displayBmpList[index]->GetLinkedSensor())
+                Link(sensor, displayBmpList[index]);
             continue;
         }
 
@@ -69,7 +74,7 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
                 continue;
             Link(sensor, display);
             // The default becomes the stored pairing at once.
-            if (!setSensorMappedDisplayNameUIDString(id, display->GetDisplayUIDString()))
+            if (!setSensorMappedDisplayNameUIDString(id, display->PairingText()))
                 storeFailed = true;
             break;
         }

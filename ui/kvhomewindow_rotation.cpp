@@ -46,6 +46,8 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
+    // One turn at a time: each lays out the desk it finds.
+    std::lock_guard<std::mutex> turnLock(turnMutex);
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
     reportRotationOutcome(ToRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs)));
     // Touch and pen devices follow the rotation the X server reports now

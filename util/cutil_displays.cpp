@@ -28,6 +28,7 @@ void CUtil::CreateDisplayIcons(QWidget* parent, const DisplayMonitorList& monito
         item->displayRect = CRect(g.x(), g.y(), g.width(), g.height());
         item->displayName = monitors[i].name;
         item->uidString = monitors[i].name;
+        item->monitor = monitors[i];
     }
 }
 

@@ -9,49 +9,12 @@
 #include <QTemporaryDir>
 
 #include "display/edid.h"
+#include "tests/support/edid_blob.h"
 
 namespace {
 
-struct Monitor {
-    const char* manufacturer;
-    quint16 product;
-    quint32 serial;
-    const char* name;        // nullptr: no name descriptor
-    const char* serialText;  // nullptr: no serial descriptor
-};
-
-QByteArray Text(unsigned char tag, const char* text) {
-    QByteArray d = QByteArray::fromHex("000000") + char(tag) + '\0';
-    QByteArray t = QByteArray(text).left(13);
-    if (t.size() < 13)
-        t += '\n' + QByteArray(12 - t.size(), ' ');
-    return d + t;
-}
-
-// A base block: header, identity, 1.4 features, a 1920x1080 timing, the
-// range limits, then the name and serial descriptors, checksum last.
-QByteArray Block(const Monitor& m, unsigned char extensions = 0) {
-    QByteArray e = QByteArray::fromHex("00ffffffffffff00");
-    const unsigned id = unsigned(m.manufacturer[0] - '@') << 10 | unsigned(m.manufacturer[1] - '@') << 5 |
-                        unsigned(m.manufacturer[2] - '@');
-    e += char(id >> 8);
-    e += char(id & 0xFF);
-    e += char(m.product & 0xFF);
-    e += char(m.product >> 8);
-    for (int i = 0; i < 4; ++i)
-        e += char((m.serial >> (8 * i)) & 0xFF);
-    e += QByteArray::fromHex("011e0104b53c22789e") + QByteArray(13, '\0') + QByteArray::fromHex("01").repeated(16);
-    e += QByteArray::fromHex("023a801871382d40582c450013 2b2100001e");
-    e += QByteArray::fromHex("000000fd00304b1e531500 0a202020202020");
-    e += m.name ? Text(0xFC, m.name) : Text(0x10, "");
-    e += m.serialText ? Text(0xFF, m.serialText) : Text(0x10, "");
-    e += char(extensions);
-    int sum = 0;
-    for (char c : e)
-        sum += static_cast<unsigned char>(c);
-    e += char((256 - sum % 256) % 256);
-    return e;
-}
+using Monitor = kvtest::EdidMonitor;
+using kvtest::EdidBlock;
 
 const Monitor kMonitors[] = {
     {"GSM", 23305, 16843009, "LG ULTRAFINE", "912NTAB1R234"},
@@ -91,7 +54,7 @@ TEST(Edid, ReadsTheIdentityOfRealMonitorLayouts) {
     QTemporaryDir dir;
     for (const Monitor& m : kMonitors) {
         SCOPED_TRACE(m.manufacturer);
-        for (const QByteArray& blob : {Block(m), Block(m, 1) + QByteArray(128, '\x02')}) {
+        for (const QByteArray& blob : {EdidBlock(m), EdidBlock(m, 1) + QByteArray(128, '\x02')}) {
             const std::optional<EdidIdentity> identity = ParseEdid(blob);
             ASSERT_TRUE(identity);
             EXPECT_EQ(identity->manufacturer, QString::fromLatin1(m.manufacturer));
@@ -102,8 +65,8 @@ TEST(Edid, ReadsTheIdentityOfRealMonitorLayouts) {
         }
         if (!haveEdidDecode)
             continue;
-        const EdidIdentity independent = DecodedByEdidDecode(Block(m), dir.path());
-        const EdidIdentity ours = *ParseEdid(Block(m));
+        const EdidIdentity independent = DecodedByEdidDecode(EdidBlock(m), dir.path());
+        const EdidIdentity ours = *ParseEdid(EdidBlock(m));
         EXPECT_EQ(ours.manufacturer, independent.manufacturer);
         EXPECT_EQ(ours.productCode, independent.productCode);
         EXPECT_EQ(ours.serialNumber, independent.serialNumber);
@@ -113,7 +76,7 @@ TEST(Edid, ReadsTheIdentityOfRealMonitorLayouts) {
 }
 
 TEST(Edid, ShortOrDamagedBlobsGiveNoIdentity) {
-    const QByteArray good = Block(kMonitors[0]);
+    const QByteArray good = EdidBlock(kMonitors[0]);
     // Every cut short of a whole block (AddressSanitizer watches the reads).
     for (int size = 0; size < 128; ++size)
         EXPECT_FALSE(ParseEdid(good.left(size))) << size;

@@ -42,6 +42,7 @@ struct RecordingXrandrOptions {
     QString passToDisplay;  // run /usr/bin/xrandr with DISPLAY set to this
     QString hangOutput;     // for this output name, sleep instead of ending
     int hangSeconds = 0;
+    double runSeconds = 0;  // every run takes this long (and notes when it ends)
 };
 
 class RecordingXrandr {
@@ -59,6 +60,10 @@ public:
             text += QString("if [ \"$2\" = '%1' ]; then exec sleep %2; fi\n")
                         .arg(options.hangOutput)
                         .arg(options.hangSeconds);
+        if (options.runSeconds > 0)
+            text += QString("sleep %1\necho \"$EPOCHREALTIME\" >> '%2'\n")
+                        .arg(options.runSeconds)
+                        .arg(dir.filePath("xrandr.ends"));
         if (!options.passToDisplay.isEmpty())
             text += "DISPLAY='" + options.passToDisplay + "' exec /usr/bin/xrandr \"$@\"\n";
         script.write(text.toUtf8());
@@ -88,6 +93,16 @@ public:
             runs.push_back({line.left(space).toDouble(), line.mid(space + 1)});
         }
         return runs;
+    }
+
+    // With runSeconds: when each run ended, wall clock seconds, in order.
+    std::vector<double> Ends() const {
+        std::vector<double> ends;
+        QFile file(dir.filePath("xrandr.ends"));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+                ends.push_back(line.toDouble());
+        return ends;
     }
 
 private:

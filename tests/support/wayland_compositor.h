@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +38,9 @@ public:
     QMap<QString, QString> Transforms() const;
     // output name -> logical "WxH", from the same reader.
     QMap<QString, QString> Sizes() const;
+    // output name -> logical rectangle (zxdg_output_v1: position and size
+    // after the turn), from the same reader.
+    QMap<QString, QRect> Geometries() const;
 
     // Runs a client of this compositor; exit code, -1 when it did not end in 15 s.
     int Run(const QString& program, const QStringList& args, QByteArray* output = nullptr) const;
