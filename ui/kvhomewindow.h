@@ -243,7 +243,7 @@ private:
     std::atomic<bool> closingDown{false};
     // Turns run one at a time: each computes the new layout from the desk
     // it sees, so two at once would undo each other's moves.
-    std::mutex turnMutex;
+    std::timed_mutex turnMutex;
     QPointer<CMyDisplayBmp> screenLabelDisplay;  // whose monitor the label shows
     // The desktop's monitors: the backend chosen at start, its change
     // notifications, and the worker that lists them when listing blocks.

@@ -9,7 +9,9 @@
 #include "ui/screen_label.h"
 
 void KVHomeWindow::showScreenLabel(CMyDisplayBmp* display, int forMs) {
-    if (!display)
+    // Icons deleted while the window closes send the pointer's enter events
+    // to what lies under it: no new label then.
+    if (!display || closingDown)
         return;
     if (!screenLabel)
         screenLabel = new CScreenLabel();  // a window of its own; deleted with the home window

@@ -113,6 +113,14 @@ inline QString XrandrArgs(const QString& output, const QString& word) {
     return QString("[--output][%1][--rotate][%2]").arg(output, word);
 }
 
+// Whether a recorded run turns `output` to `word`, whatever else it moves.
+inline bool AnyRunTurns(const QStringList& runs, const QString& output, const QString& word) {
+    for (const QString& run : runs)
+        if (run.startsWith(XrandrArgs(output, word)))
+            return true;
+    return false;
+}
+
 // A simulated sensor reachable as /dev/ttyUSB…, with reports paced for the
 // receive thread.
 class SensorPort : public kvtest::UsbSensorPort {

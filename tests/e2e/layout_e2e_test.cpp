@@ -238,25 +238,38 @@ TEST_F(LayoutE2eTest, TheLabelShowsOnTheMonitorOfTheIconUnderThePointerOnly) {
         const CMyDisplayBmp* d = w.window->displayBmpList[i];
         return d->mapToGlobal(QPoint(d->width() / 2, d->height() - 12));
     };
+    // Screenshots until the label shows on `monitor` alone (the X server
+    // moves and draws it a moment after the pointer gets there).
     auto expectLabelOnlyOn = [&](const QString& monitor, const char* shot) {
-        ASSERT_TRUE(kvtest::WaitUntil([&] { return w.window->screenLabel && w.window->screenLabel->isVisible(); }, 5000));
-        QTest::qWait(300);  // drawn and composited
-        const QMap<QString, int> pixels =
-            LabelPixels(Display(), layout, w.window->frameGeometry(), shots.filePath(shot));
+        QMap<QString, int> pixels;
+        auto onlyThere = [&] {
+            pixels = LabelPixels(Display(), layout, w.window->frameGeometry(), shots.filePath(shot));
+            for (auto it = pixels.begin(); it != pixels.end(); ++it)
+                if ((it.key() == monitor) != (it.value() > 2000) || (it.key() != monitor && it.value() > 0))
+                    return false;
+            return pixels.size() == 3;
+        };
+        kvtest::WaitUntil(onlyThere, 10000);
         ASSERT_EQ(pixels.size(), 3);
         for (auto it = pixels.begin(); it != pixels.end(); ++it) {
             if (it.key() == monitor)
-                EXPECT_GT(it.value(), 2000) << it.key().toStdString() << " shows no label; the label window is at "
-                                            << qPrintable(QString("%1,%2 %3x%4")
-                                                              .arg(w.window->screenLabel->x())
-                                                              .arg(w.window->screenLabel->y())
-                                                              .arg(w.window->screenLabel->width())
-                                                              .arg(w.window->screenLabel->height()));
+                EXPECT_GT(it.value(), 2000) << it.key().toStdString() << " shows no label";
             else
                 EXPECT_EQ(it.value(), 0) << it.key().toStdString() << " shows a label too";
         }
     };
 
+    // A root window without a background keeps what earlier windows drew
+    // (the 3-second labels of earlier tests among them): paint it black.
+    QProcess xsetroot;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", Display());
+    xsetroot.setProcessEnvironment(env);
+    xsetroot.start("xsetroot", {"-solid", "black"});
+    ASSERT_TRUE(xsetroot.waitForFinished(10000));
+
+    // The pointer starts off the panel.
+    ASSERT_TRUE(XdotoolAt(Display(), QString("mousemove %1").arg(Point(layout["DUMMY2"].bottomRight())).split(' ')));
     // Resting on the third monitor's icon.
     ASSERT_TRUE(XdotoolAt(Display(), QString("mousemove %1").arg(Point(iconCentre(2))).split(' ')));
     expectLabelOnlyOn("DUMMY2", "hover.png");
