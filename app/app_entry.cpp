@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/session_url_opener.h"
 #include "app/start_up_memory.h"
 #include "app/system_check.h"
 #include "app/termination_signals.h"
@@ -17,7 +18,7 @@
 #include "ui/kvhomewindow.h"
 #include "ui/single_instance.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
+#include "settings/settings_file.h"
 #include "util/ui_language.h"
 
 // Last: Xlib defines macros that clash with Qt names.
@@ -122,9 +123,9 @@ int RunKvZelmo(int argc, char** argv)
 
     QApplication app(argc, argv);
     InstallUiLanguage(QLocale::system());
-    // Qt has read its settings; children started without an explicit
-    // environment (the browser) must not inherit them.
-    SessionEnvironment::RestoreInProcess();
+    // Qt reads the GL setting only when it makes the first window, so the
+    // process keeps it; the browser gets the session's environment instead.
+    SessionUrlOpener urlOpener;
 
     SingleInstance instance(QStringLiteral("kvzelmoInstance"));
     if (!instance.Acquire())

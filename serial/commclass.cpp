@@ -1,12 +1,15 @@
 #include "serial/commclass.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -35,6 +38,7 @@ CommClass::CommClass(SensorEventSink* sink)
     : parser(NewDataComingProcessParam()), sink(sink)
 {
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    repeatFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 CommClass::~CommClass()
@@ -47,6 +51,8 @@ CommClass::~CommClass()
     ReleaseDevice();
     if (wakeFd >= 0)
         close(wakeFd);
+    if (repeatFd >= 0)
+        close(repeatFd);
 }
 
 int CommClass::Open(const std::string& name, int baud)
@@ -58,7 +64,7 @@ int CommClass::Open(const std::string& name, int baud)
     if (openedFlag.load() != 0)
         return 1;
     // Threads of a session start once; a stopped session stays stopped.
-    if (started || stopFlag.load() != 0 || wakeFd < 0)
+    if (started || stopFlag.load() != 0 || wakeFd < 0 || repeatFd < 0)
         return -1;
 
     // Non-blocking so that open does not wait for a carrier and so that no
@@ -86,6 +92,11 @@ int CommClass::Open(const std::string& name, int baud)
         descriptor.store(-1);
         return -1;
     }
+    // One reader per sensor: while this session holds the line, another
+    // program's open fails with EBUSY instead of sharing the byte stream
+    // (two readers would each get broken packets). Root's opens ignore it.
+    if (ioctl(fd, TIOCEXCL) != 0)
+        perror("TIOCEXCL");
     {
         // Opened at last: an earlier failed attempt is history.
         std::lock_guard<std::mutex> lock(nameMutex);
@@ -117,6 +128,7 @@ int CommClass::Open(const std::string& name, int baud)
 void CommClass::Close()
 {
     RequestStop();
+    LetGoOfDevice();
     descriptor.store(0);
     openedFlag.store(0);
     std::lock_guard<std::mutex> lock(queueMutex);
@@ -159,11 +171,40 @@ void CommClass::ThreadEnded()
 
 void CommClass::ReleaseDevice()
 {
+    std::lock_guard<std::mutex> lock(deviceMutex);
     const int32_t fd = ownedFd.exchange(-1);
     if (fd >= 0) {
         descriptor.store(0);
+        if (!deviceLetGo)
+            ioctl(fd, TIOCNXCL);  // a pty's line outlives this close: leave it shareable again
         close(fd);
     }
+}
+
+void CommClass::RepeatDirection()
+{
+    if (repeatFd >= 0)
+        eventfd_write(repeatFd, 1);
+}
+
+void CommClass::LetGoOfDevice()
+{
+    // The threads may still hold the descriptor's number for a moment (one
+    // may wait for xrandr up to 30 s), so the number stays taken until the
+    // last of them closes it; what it points at becomes /dev/null now. The
+    // device itself is closed as soon as no call on it is under way, and
+    // the user's next session can have it.
+    std::lock_guard<std::mutex> lock(deviceMutex);
+    const int32_t fd = ownedFd.load();
+    if (fd < 0 || deviceLetGo)
+        return;
+    ioctl(fd, TIOCNXCL);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
+        return;  // the threads close the device as they end, a moment later
+    if (dup3(null, fd, O_CLOEXEC) == fd)
+        deviceLetGo = true;
+    close(null);
 }
 
 std::string CommClass::GetPortName() const
@@ -329,8 +370,8 @@ void CommClass::RecvThread(CommClass* session)
         if (fd == 0)
             break;
 
-        pollfd fds[2] = {{fd, POLLIN, 0}, {session->wakeFd, POLLIN, 0}};
-        const int ready = poll(fds, 2, kReadTimeoutMs);
+        pollfd fds[3] = {{fd, POLLIN, 0}, {session->wakeFd, POLLIN, 0}, {session->repeatFd, POLLIN, 0}};
+        const int ready = poll(fds, 3, kReadTimeoutMs);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -339,6 +380,13 @@ void CommClass::RecvThread(CommClass* session)
         }
         if (fds[1].revents != 0)
             break;
+        if (fds[2].revents != 0) {
+            eventfd_t requests = 0;
+            eventfd_read(session->repeatFd, &requests);
+            session->DeliverCurrentDirection();
+            if (fds[0].revents == 0)
+                continue;  // nothing to read: no pause either
+        }
 
         const bool hungUp = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         int count = 0;  // stays 0 at the read timeout
@@ -386,10 +434,33 @@ void Device_Info_Response_Call_Back(void* userData, uint8_t firstByte)
 
 void Orientation_Info_Call_Back(void* userData, uint8_t direction)
 {
-    CommClass* session = static_cast<CommClass*>(userData);
-    const int64_t id = session->deviceId.load();
+    static_cast<CommClass*>(userData)->TakeDirection(direction);
+}
+
+void CommClass::TakeDirection(uint8_t direction)
+{
+    if (direction == 0)
+        return;
+    if (!IsDirectionCode(direction)) {
+        // Nothing turns and the last direction stands; said once per code.
+        if (!undefinedCodesLogged.test(direction)) {
+            undefinedCodesLogged.set(direction);
+            std::fprintf(stderr, "kvzelmo: the sensor on %s sent direction code %u, which means no direction; ignored\n",
+                         GetPortName().c_str(), static_cast<unsigned>(direction));
+        }
+        return;
+    }
+    // Kept also before registration: it is the direction the sensor is in.
+    currentDirection.store(direction);
+    DeliverCurrentDirection();
+}
+
+void CommClass::DeliverCurrentDirection()
+{
+    const int64_t id = deviceId.load();
+    const uint8_t direction = currentDirection.load();
     if (id == 0 || direction == 0)
         return;
-    if (session->sink != nullptr)
-        session->sink->orientationChangeNotify(id, direction);
+    if (sink != nullptr)
+        sink->orientationChangeNotify(id, direction);
 }

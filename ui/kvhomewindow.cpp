@@ -31,9 +31,11 @@
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
+#include "ui/login_session.h"
 #include "ui/screen_label.h"
 #include "ui/maker_service.h"
 #include "util/cutil.h"
+#include "util/executable_search.h"
 #include "util/ui_language.h"
 
 int window_width = 480;
@@ -60,6 +62,10 @@ constexpr uint64_t kAutoRunUptimeLimitMs = 19999;
 // A monitor change comes as a burst of events; one refresh after it settles.
 constexpr int kDisplayChangeSettleMs = 100;
 constexpr int kComPortCheckMs = 2000;
+// After a switch back to this user: how long, and how often, ports that the
+// other user's program still holds are quietly tried again.
+constexpr uint64_t kPortReclaimMs = 2000;
+constexpr int kPortReclaimIntervalMs = 250;
 
 QPushButton* MakeTitleButton(QWidget* parent, int x, const char* iconPath)
 {
@@ -198,6 +204,8 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     connect(displayBackend.get(), &DisplayBackend::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh,
             Qt::QueuedConnection);
     displayBackend->startWatching();
+    executables = new ExecutableSearch(this);
+    connect(executables, &ExecutableSearch::changed, this, &KVHomeWindow::checkSurroundings);
     // A listing that runs a tool answers late: ask at once rather than at the first tick.
     if (!displayBackend->listsInstantly())
         scheduleDisplayRefresh();
@@ -208,11 +216,21 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     // The timer stays as the safety net for whatever no event reports.
     portEvents = new PortEvents(this);
     connect(portEvents, &PortEvents::changed, this, &KVHomeWindow::comPortCheck);
+    portReclaimTimer = new QTimer(this);
+    portReclaimTimer->setInterval(kPortReclaimIntervalMs);
+    connect(portReclaimTimer, &QTimer::timeout, this, [this] {
+        if (CUtil::GetTickCount() >= reclaimUntilMs)
+            portReclaimTimer->stop();
+        comPortCheck();
+    });
+    loginSession = LoginSession::ForThisProcess(this);
+    connect(loginSession, &LoginSession::activeChanged, this, &KVHomeWindow::followLoginSession);
 
     // Emitted on receive threads; the automatic type makes it a queued call
     // into the GUI thread.
-    connect(this, SIGNAL(createSensorDeviceNotifySignal(RegDeviceParam*)), this,
-            SLOT(createSensorDeviceNotify(RegDeviceParam*)), Qt::AutoConnection);
+    qRegisterMetaType<RegDeviceParam>();
+    connect(this, &KVHomeWindow::createSensorDeviceNotifySignal, this, &KVHomeWindow::createSensorDeviceNotify,
+            Qt::AutoConnection);
 
     setWindowFlags(Qt::Tool);
 
@@ -265,8 +283,11 @@ KVHomeWindow::~KVHomeWindow()
     SetSettingsWriteObserver(nullptr);
     DeleteAndClear(monitorLister);  // ends a running listing tool at once
     DeleteAndClear(randrEvents);
+    DeleteAndClear(executables);
     DeleteAndClear(displayChangeTimer);
     DeleteAndClear(portEvents);
+    DeleteAndClear(loginSession);
+    DeleteAndClear(portReclaimTimer);
     DeleteAndClear(displayRefreshTimer);
     DeleteAndClear(screenLabel);
     if (comPortCheckTimer)
@@ -326,6 +347,21 @@ void KVHomeWindow::closeEvent(QCloseEvent* event)
     // command's alone.
     event->ignore();
     windowMin();
+}
+
+void KVHomeWindow::followLoginSession(bool active)
+{
+    if (active == !releasedForOtherSession)
+        return;
+    releasedForOtherSession = !active;
+    if (active) {
+        reclaimUntilMs = CUtil::GetTickCount() + kPortReclaimMs;
+        portReclaimTimer->start();
+    } else {
+        portReclaimTimer->stop();
+    }
+    // Lets go of every port, or opens every port again, right now.
+    comPortCheck();
 }
 
 void KVHomeWindow::setSerialPortListSource(SerialPortListSource source)

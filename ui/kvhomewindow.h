@@ -26,12 +26,13 @@
 #include "ui/error_message_list.h"
 #include "ui/rotation_outcome.h"
 #include "ui/watched_ports.h"
-#include "util/settings_store.h"
+#include "settings/settings_store.h"
 #include "util/ui_language.h"
 
 class AsyncMonitorLister;
 class DisplayBackend;
 class X11RandrEvents;
+class ExecutableSearch;
 
 class CommClass;
 class CTouchMapping;
@@ -47,6 +48,7 @@ class QSystemTrayIcon;
 class QTimer;
 class PortEvents;
 class KVHomeWindow;
+class LoginSession;
 
 // Layout integers, in pixels.
 extern int window_width;
@@ -95,6 +97,9 @@ struct Ui_KVHomeWindow {
     void setupUi(QMainWindow* window);
     void retranslateUi(QMainWindow* window);
 };
+
+// A registration crosses from a receive thread to the GUI thread as a copy.
+Q_DECLARE_METATYPE(RegDeviceParam)
 
 class KVHomeWindow : public QMainWindow, public SensorEventSink {
     Q_OBJECT
@@ -168,6 +173,12 @@ public:
     void setSerialPortListSource(SerialPortListSource source);
     // Ports named on the command line, watched besides the scanned adapters.
     void setWatchedPorts(const QStringList& paths);
+    // Fast user switching: while the user's login session is not the active
+    // one, every sensor port is let go (the active user's program reads the
+    // sensors then); when it is active again they are opened at once, as if
+    // plugged in afresh. Nothing shows for it.
+    void followLoginSession(bool active);
+    bool portsReleased() const { return releasedForOtherSession; }
     // Whether construction decided to keep the window hidden at start.
     bool IsHiddenAtStart() const { return hiddenAtStart; }
 
@@ -178,10 +189,10 @@ public:
     const ErrorMessageList& errorMessages() const { return errorList; }
 
 signals:
-    void createSensorDeviceNotifySignal(RegDeviceParam* rdp);
+    void createSensorDeviceNotifySignal(RegDeviceParam rdp);
 
 public slots:
-    void createSensorDeviceNotify(RegDeviceParam* rdp);
+    void createSensorDeviceNotify(RegDeviceParam rdp);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -196,10 +207,14 @@ public:
     QList<CMySensorBmp*> sensorBmpList;
     QList<CMyDisplayBmp*> displayBmpList;
     QTimer* comPortCheckTimer = nullptr;
+    // Runs the scan often for a moment after the session became active
+    // again: the other user's program may still be letting go of a port.
+    QTimer* portReclaimTimer = nullptr;
     QTimer* displayRefreshTimer = nullptr;
     QTimer* displayChangeTimer = nullptr;  // single shot: compresses change notifications
     // Runs the port scan as soon as an adapter (or a watched path) comes or goes.
     PortEvents* portEvents = nullptr;
+    LoginSession* loginSession = nullptr;
     std::mutex displayListMutex;
     std::mutex sensorListMutex;
     uint16_t moduleFunctionBits = 0;
@@ -228,6 +243,13 @@ private:
     void retireSensorIcon(CMySensorBmp* icon);
     // Whether a live, registered session reports this sensor.
     bool sessionServes(long long deviceId);
+    // A sensor icon that got a monitor (registration, drag, refresh) turns
+    // it to the sensor's current direction: soon after the caller returns,
+    // once per event-loop pass however often asked (GUI thread).
+    void turnOwedMonitorsSoon();
+    void askForOwedTurns();
+    void relinkSensorsAndDisplays();  // refreshDisplayAndSensorMaps without the turns
+    bool owedTurnsAsked = false;
 
     Ui_KVHomeWindow* ui = nullptr;
     WatchedPorts watchedPorts;
@@ -238,6 +260,8 @@ private:
     QMap<QString, SerialFailure> retiredPortFailures;
     SerialPortListSource portListSource;
     bool hiddenAtStart = false;
+    bool releasedForOtherSession = false;
+    uint64_t reclaimUntilMs = 0;  // monotonic; busy ports stay unreported until then
     // Set when the window starts closing down: a receive thread waiting for a
     // hung xrandr stops waiting, so quitting never waits for the tool.
     std::atomic<bool> closingDown{false};
@@ -249,6 +273,8 @@ private:
     // notifications, and the worker that lists them when listing blocks.
     std::shared_ptr<DisplayBackend> displayBackend;
     X11RandrEvents* randrEvents = nullptr;
+    // Whether the tools and brltty are installed, asked again only after a change.
+    ExecutableSearch* executables = nullptr;
     AsyncMonitorLister* monitorLister = nullptr;
 
     // Messages (kvhomewindow_errors.cpp, kvhomewindow_port_messages.cpp).

@@ -66,7 +66,9 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
             taken = true;
         }
     }
-    if (taken)
+    if (taken) {
         relayoutDisplayItems(true);
+        turnOwedMonitorsSoon();
+    }
     return taken;
 }

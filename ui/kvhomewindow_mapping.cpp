@@ -1,7 +1,7 @@
 // Sensor-to-display pairing: rebuilt from the stored "sensorMap_" entries
 // whenever the set of sensors or displays changes.
+#include <QHash>
 #include <QLabel>
-#include <QSettings>
 
 #include "display/monitor_pairing.h"
 #include "ui/cmydisplaybmp.h"
@@ -9,8 +9,7 @@
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
-#include "util/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -24,6 +23,19 @@ void Link(CMySensorBmp* sensor, CMyDisplayBmp* display) {
 }  // namespace
 
 void KVHomeWindow::refreshDisplayAndSensorMaps() {
+    // lastDirection is what the sensor's monitor was turned to: a sensor that
+    // ends up with another monitor (or none) owes its new one a turn.
+    QHash<const CMySensorBmp*, const CMyDisplayBmp*> before;
+    for (const CMySensorBmp* sensor : qAsConst(sensorBmpList))
+        before.insert(sensor, sensor->GetLinkedDisplay());
+    relinkSensorsAndDisplays();
+    for (CMySensorBmp* sensor : qAsConst(sensorBmpList))
+        if (sensor->GetLinkedDisplay() != before.value(sensor))
+            sensor->lastDirection = 0;
+    turnOwedMonitorsSoon();
+}
+
+void KVHomeWindow::relinkSensorsAndDisplays() {
     for (CMyDisplayBmp* display : displayBmpList)
         display->SetLinkedSensor(nullptr);
     for (CMySensorBmp* sensor : sensorBmpList)
@@ -87,14 +99,11 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
 }
 
 QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorId) {
-    SettingsFile settings;
-    return settings.value(MapKey(sensorId), QString()).toString();
+    return ReadSetting(MapKey(sensorId), QString()).toString();
 }
 
 bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
-    SettingsFile settings;
-    settings.setValue(MapKey(sensorId), displayUid);
-    return FinishSettingsWrite(settings, {MapKey(sensorId)});
+    return WriteSettings({{MapKey(sensorId), displayUid}});
 }
 
 void KVHomeWindow::getSavedSensorDisplayListMap(QMap<QString, QString>&) {}

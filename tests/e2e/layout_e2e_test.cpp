@@ -173,10 +173,10 @@ TEST_F(LayoutE2eTest, APairingFollowsItsMonitorToAnotherConnector) {
     // B takes the first free monitor, stored with its identity.
     ASSERT_NE(iconB->GetLinkedDisplay(), nullptr);
     EXPECT_EQ(iconB->GetLinkedDisplay()->GetDisplayUIDString(), "DUMMY0");
-    EXPECT_EQ(QSettings(kConfigFileName, QSettings::IniFormat).value("sensorMap_87654320").toString(),
+    EXPECT_EQ(QSettings(SettingsFilePath(), QSettings::IniFormat).value("sensorMap_87654320").toString(),
               "DUMMY0|GSM|LG ULTRAFINE|912NTAB1R234");
     // The stored pairing itself is left as it was.
-    EXPECT_EQ(QSettings(kConfigFileName, QSettings::IniFormat).value("sensorMap_12345670").toString(),
+    EXPECT_EQ(QSettings(SettingsFilePath(), QSettings::IniFormat).value("sensorMap_12345670").toString(),
               "DP-9|DEL|DELL U2415|7MT0186F0XSL");
     a.Turn(2);
     ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 1);

@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 #include "pty_peer.h"
+#include "tests/support/open_as_nobody.h"
 #include "recording_sink.h"
 #include "serial/commclass.h"
 #include "tools/sim/simulated_sensor.h"
@@ -223,6 +225,75 @@ TEST(CommClassSensor, DirectionsBeforeRegistrationAreNotForwarded)
     EXPECT_EQ(sink.Directions(), (std::vector<Direction>{{0x1122334455, 2}}));
 }
 
+// Sends one packet and waits until the session has read it, so that the
+// next one is a read (and a reading) of its own.
+void SendRead(SimulatedSensor& sensor, const std::vector<uint8_t>& packet)
+{
+    ASSERT_TRUE(sensor.SendRaw(packet));
+    ASSERT_TRUE(WaitUntil([&] { return sensor.UnreadByHost() == 0; }, 10s));
+}
+
+size_t CountLines(const std::string& log, const std::string& part)
+{
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find(part, at)) != std::string::npos; at += part.size())
+        ++lines;
+    return lines;
+}
+
+// An older sensor's direction byte above 4 means no direction known here:
+// nothing is forwarded (so nothing turns), the last direction stands, and
+// the log names each such code once.
+TEST(CommClassSensor, OlderSensorsCodesAboveFourAreNoDirection)
+{
+    SensorIdentity identity = Identity(0x0A0B0C);
+    identity.protocolVersion = 1;
+    SimulatedSensor sensor(identity);
+    RecordingSink sink;
+    testing::internal::CaptureStderr();
+    auto session = OpenSession(sensor.SlavePath(), &sink);
+    ASSERT_TRUE(sink.WaitForRegistrations(1, 3s));
+
+    for (uint8_t code : {2, 7, 7, 0, 255, 4})
+        SendRead(sensor, MakeDirectionPacket(code));
+    const bool forwarded = sink.WaitForDirections(2, 2s);
+    session->RepeatDirection();  // the current direction is still 4
+    const bool repeated = sink.WaitForDirections(3, 2s);
+    session.reset();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(forwarded && repeated) << log;
+    EXPECT_EQ(sink.Directions(), (std::vector<Direction>{{0x0A0B0C, 2}, {0x0A0B0C, 4}, {0x0A0B0C, 4}}));
+    EXPECT_EQ(CountLines(log, "direction code 7,"), 1u) << log;
+    EXPECT_EQ(CountLines(log, "direction code 255,"), 1u) << log;
+}
+
+// The owner asks for the current direction again when it could not act on
+// it (no monitor yet): before registration there is nothing to hand over;
+// a direction read before it is handed over once the sensor is registered.
+TEST(CommClassSensor, RepeatHandsTheCurrentDirectionOverOnceMore)
+{
+    SimulatedSensor sensor(Identity(0x0D0E0F));
+    sensor.SetAnswering(false);
+    RecordingSink sink;
+    auto session = OpenSession(sensor.SlavePath(), &sink);
+    ASSERT_TRUE(sensor.WaitForRequests(1, 1s));
+    session->RepeatDirection();  // nothing reported yet
+
+    int16_t x, y, z;
+    ASSERT_TRUE(DirectionToTriple(3, &x, &y, &z));
+    SendRead(sensor, MakeOrientationPacket(2, x, y, z));
+    SendRead(sensor, MakeOrientationPacket(2, x, y, z));  // confirmed, but not registered yet
+    session->RepeatDirection();
+    SendRead(sensor, MakeDeviceInfoReply(Identity(0x0D0E0F)));
+    ASSERT_TRUE(sink.WaitForRegistrations(1, 2s));
+    EXPECT_FALSE(sink.WaitForDirections(1, 500ms));
+
+    session->RepeatDirection();
+    ASSERT_TRUE(sink.WaitForDirections(1, 2s));
+    EXPECT_EQ(sink.Directions(), (std::vector<Direction>{{0x0D0E0F, 3}}));
+}
+
 TEST(CommClassSensor, TwoSessionsRegisteringAtOnceGetDistinctInstanceNumbers)
 {
     SimulatedSensor first(Identity(0xA1));
@@ -237,6 +308,57 @@ TEST(CommClassSensor, TwoSessionsRegisteringAtOnceGetDistinctInstanceNumbers)
     EXPECT_GT(std::min(regs[0].instanceNumber, regs[1].instanceNumber), 0u);
     EXPECT_EQ(a->GetDeviceId(), 0xA1);
     EXPECT_EQ(b->GetDeviceId(), 0xB2);
+}
+
+// Stands in for a home window whose receive thread waits for a slow xrandr:
+// the first direction report blocks until the test lets it go.
+class StuckSink : public RecordingSink {
+public:
+    void orientationChangeNotify(long long deviceId, int direction) override {
+        RecordingSink::orientationChangeNotify(deviceId, direction);
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [this] { return free; });
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            free = true;
+        }
+        released.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    bool free = false;
+};
+
+// One reader per sensor: while a session holds the line another user's
+// program cannot open it, and Close lets go of it at once, even while the
+// receive thread is still busy elsewhere.
+TEST(CommClassExclusive, HeldLineRefusesOtherUsersUntilClosed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to open the line as another user (root's own opens ignore TIOCEXCL)";
+    SimulatedSensor sensor(Identity(0x07060504030201));
+    const std::string line = sensor.SlavePath();
+    ASSERT_EQ(chmod(line.c_str(), 0666), 0);
+    ASSERT_EQ(kvtest::OpenAsNobody(line), 0) << "the line should be open to anyone before the session";
+
+    StuckSink sink;
+    auto session = OpenSession(line, &sink);
+    EXPECT_EQ(kvtest::OpenAsNobody(line), EBUSY);
+
+    ASSERT_TRUE(sink.WaitForRegistrations(1, 3s));
+    SendDirectionTwice(sensor, 4);
+    ASSERT_TRUE(sink.WaitForDirections(1, 2s));  // the receive thread now waits in the sink
+    session->Close();
+    EXPECT_GT(session->RunningThreadsForTest(), 0);
+    EXPECT_EQ(kvtest::OpenAsNobody(line), 0) << "Close kept the line while a thread was busy";
+
+    sink.Release();
+    session.reset();
+    EXPECT_EQ(kvtest::OpenAsNobody(line), 0);
 }
 
 TEST(CommClassSend, RefusesPacketsItsLengthByteCannotHold)
