@@ -155,6 +155,25 @@ TEST_F(LayoutE2eTest, TwoSensorsSettlingTogetherTurnOneAfterTheOther) {
     EXPECT_GE(runs[1].startedAt, ends[0]) << "the second turn started before the first had finished";
 }
 
+TEST_F(LayoutE2eTest, ATurnWhoseToolHangsHoldsTheNextOnlyAWhile) {
+    kvtest::RecordingXrandrOptions options;
+    options.hangOutput = "DUMMY0";
+    options.hangSeconds = 20;
+    RecordingXrandr xrandr(options);
+    E2eWindow w(xrandr.Dir(), [] {
+        kvtest::SetIniValue("sensorMap_12345670", "DUMMY0");
+        kvtest::SetIniValue("sensorMap_87654320", "DUMMY2");
+    });
+    SensorPort a(kIdA), b(kIdB);
+    ASSERT_NE(w.Plug(a), nullptr);
+    ASSERT_NE(w.Plug(b), nullptr);
+    a.Turn(2);
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 1);  // started, and now hanging
+    b.Turn(3);
+    ASSERT_EVENTUALLY_EQ_WITHIN(xrandr.Runs().size(), 2, 10000);
+    EXPECT_EQ(xrandr.Runs().last(), kvtest::XrandrArgs("DUMMY2", "right"));
+}
+
 TEST_F(LayoutE2eTest, APairingFollowsItsMonitorToAnotherConnector) {
     ASSERT_TRUE(SetEdid(Display(), "DUMMY0", kvtest::EdidBlock(kLg)));
     ASSERT_TRUE(SetEdid(Display(), "DUMMY2", kvtest::EdidBlock(kDell)));
