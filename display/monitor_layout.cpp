@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 
 namespace {
 

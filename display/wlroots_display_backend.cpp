@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/display_rotation.h"
 #include "display/layout_change.h"
-#include "display/rotation_names.h"
 #include "display/tool_run.h"
 
 namespace {
 
-constexpr int kToolTimeoutMs = 10000;
-const char* const kTool = "wlr-randr";
+const DesktopFamily& Wlroots() { return FamilyInfo(DisplayFamily::Wlroots); }
 
 struct Parsed {
     QString name;
@@ -111,8 +110,8 @@ DisplayMonitorList WlrootsDisplayBackend::ParseListing(const QByteArray& text) {
 
 DisplayCallResult WlrootsDisplayBackend::listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) {
     ToolRun run;
-    run.program = QString::fromLatin1(kTool);
-    run.timeoutMs = kToolTimeoutMs;
+    run.program = QString::fromLatin1(Wlroots().tool);
+    run.timeoutMs = Wlroots().turnTimeoutMs;
     run.cancel = cancel;
     run.environment = environment;
     run.readOutput = true;
@@ -142,9 +141,9 @@ DisplayCallResult WlrootsDisplayBackend::rotate(const QString& output, DisplayRo
     if (!listed.ok)
         return listed;
     ToolRun run;
-    run.program = QString::fromLatin1(kTool);
+    run.program = QString::fromLatin1(Wlroots().tool);
     run.arguments = TurnArguments(ChangeForTurn(monitors, output, rotation));
-    run.timeoutMs = timeoutMs > 0 ? timeoutMs : kToolTimeoutMs;
+    run.timeoutMs = timeoutMs > 0 ? timeoutMs : Wlroots().turnTimeoutMs;
     run.cancel = cancel;
     run.environment = environment;
     return RunTool(run).result;

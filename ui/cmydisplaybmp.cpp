@@ -56,16 +56,16 @@ void CMyDisplayBmp::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 QString CMyDisplayBmp::PairingText() const {
-    return StoredPairingText(displayItem->uidString, displayItem->monitor.identity);
+    return StoredPairingText(displayItem->uidString(), displayItem->monitor.identity);
 }
 
 QString CMyDisplayBmp::Description() const {
     const DisplayMonitor& m = displayItem->monitor;
-    const CRect& r = displayItem->displayRect;
+    const CRect r = displayItem->displayRect();
     QStringList lines;
     if (!m.identity.model.isEmpty())
         lines << QCoreApplication::translate("CMyDisplayBmp", "型号：%1").arg(m.identity.model);
-    lines << QCoreApplication::translate("CMyDisplayBmp", "接口：%1").arg(displayItem->uidString)
+    lines << QCoreApplication::translate("CMyDisplayBmp", "接口：%1").arg(displayItem->uidString())
           << QCoreApplication::translate("CMyDisplayBmp", "分辨率：%1×%2").arg(r.right - r.left).arg(r.bottom - r.top)
           << QCoreApplication::translate("CMyDisplayBmp", "旋转：%1").arg(RotationText(m.rotation));
     return lines.join(QLatin1Char('\n'));

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "display/monitor_pairing.h"
+#include "display/x11_display_backend.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
@@ -103,6 +104,11 @@ QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorI
 }
 
 bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
+    // Xwayland's stand-ins for a compositor's outputs cannot be turned, and
+    // their numbers say nothing about which monitor is which: the link holds
+    // in memory only, and the stored pairing stays as it was.
+    if (X11DisplayBackend::IsXwaylandOutput(ParseStoredPairing(displayUid).connector))
+        return true;
     return WriteSettings({{MapKey(sensorId), displayUid}});
 }
 

@@ -16,14 +16,14 @@ void KVHomeWindow::showScreenLabel(CMyDisplayBmp* display, int forMs) {
     if (!screenLabel)
         screenLabel = new CScreenLabel();  // a window of its own; deleted with the home window
     const CDisplayItem* item = display->GetDisplayItem();
-    QStringList lines{item->uidString};
+    QStringList lines{item->uidString()};
     if (!item->monitor.identity.model.isEmpty())
         lines << item->monitor.identity.model;
     if (const CMySensorBmp* sensor = display->GetLinkedSensor())
         lines << QCoreApplication::translate("KVHomeWindow", "传感器 %1").arg(sensor->GetIDString().left(4));
     else
         lines << QCoreApplication::translate("KVHomeWindow", "没有配对的传感器");
-    const CRect& r = item->displayRect;
+    const CRect r = item->displayRect();
     screenLabelDisplay = display;
     screenLabel->ShowOn(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), lines, forMs);
 }

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "display/monitor_layout.h"
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 
 // Readable failures: "1920x1080+0+0" as xrandr writes it.
 void PrintTo(const QRect& r, std::ostream* os) {
