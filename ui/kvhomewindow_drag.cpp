@@ -1,4 +1,7 @@
 // Drag-to-map: a sensor icon dropped on a display icon is paired with it.
+#include <QToolTip>
+
+#include "settings/settings_store.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/kvhomewindow.h"
@@ -12,6 +15,13 @@ bool TakesDrop(const CMyDisplayBmp* display, const QPoint& point) {
     const QSize size = display->size();
     return origin.x() < point.x() && point.x() < origin.x() + size.width() && origin.y() < point.y() &&
            point.y() < origin.y() + size.height();
+}
+
+// Whether storing `displayUid` as the sensor's pairing would change a
+// pairing the administrator locked.
+bool ChangesLockedPairing(const CMySensorBmp* sensor, const QString& displayUid) {
+    const QString key = QStringLiteral("sensorMap_") + sensor->GetIDString();
+    return IsSettingLocked(key) && ReadSetting(key, QString()).toString() != displayUid;
 }
 
 }  // namespace
@@ -29,6 +39,7 @@ void KVHomeWindow::sensorDragOver(QPoint point, CMySensorBmp* sensor) {
 bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
     hideScreenLabel();
     bool taken = false;
+    bool locked = false;
     {
         std::lock_guard<std::mutex> sensorLock(sensorListMutex);
         std::lock_guard<std::mutex> displayLock(displayListMutex);
@@ -42,6 +53,14 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
 
             CMyDisplayBmp* previousDisplay = sensor->GetLinkedDisplay();
             CMySensorBmp* occupant = target->GetLinkedSensor();
+            // Neither the dragged sensor nor the one it would displace may
+            // leave a pairing the administrator fixed.
+            if (ChangesLockedPairing(sensor, target->GetDisplayUIDString()) ||
+                (occupant && ChangesLockedPairing(occupant, previousDisplay ? previousDisplay->GetDisplayUIDString()
+                                                                             : QString()))) {
+                locked = true;
+                break;
+            }
 
             // A reset lastDirection makes the next report turn the new display.
             sensor->lastDirection = 0;
@@ -66,6 +85,8 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
             taken = true;
         }
     }
+    if (locked)
+        QToolTip::showText(mapToGlobal(point), tr("此配对由管理员设置"), this);
     if (taken) {
         relayoutDisplayItems(true);
         turnOwedMonitorsSoon();
