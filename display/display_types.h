@@ -9,6 +9,21 @@
 
 #include "display/display_rotation.h"
 
+// Which physical monitor it is, as its EDID tells: maker (PNP id such as
+// "GSM", or the desktop's maker name), model (the product name, or the
+// product code as "0x5b09"), serial (the serial text, or the number as
+// "0x0001e240"). Empty where the desktop does not say.
+struct MonitorIdentity {
+    QString make;
+    QString model;
+    QString serial;
+    bool isEmpty() const { return make.isEmpty() && model.isEmpty() && serial.isEmpty(); }
+    bool operator==(const MonitorIdentity& o) const {
+        return make == o.make && model == o.model && serial == o.serial;
+    }
+    bool operator!=(const MonitorIdentity& o) const { return !(*this == o); }
+};
+
 // One monitor, the one record of it that the display layer fills and touch
 // mapping and the panel read (the panel's icon keeps it in its CDisplayItem).
 struct DisplayMonitor {
@@ -16,6 +31,7 @@ struct DisplayMonitor {
                      // the pairing key and the name a turn is addressed to
     QRect geometry;  // position and size on the desktop, in desktop pixels, as turned
     DisplayRotation rotation = DisplayRotation::Normal;
+    MonitorIdentity identity;
     // Mirrored after the turn (RandR reflections; only X11 reports them).
     bool reflectX = false;
     bool reflectY = false;

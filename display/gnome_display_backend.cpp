@@ -11,8 +11,8 @@
 #include <cmath>
 #include <memory>
 
-#include "display/mutter_layout.h"
 #include "display/display_rotation.h"
+#include "display/monitor_layout.h"
 #include "display/wlroots_display_backend.h"
 
 namespace {
@@ -87,6 +87,12 @@ const MutterMonitor* FindMonitor(const MutterState& state, const QString& connec
     return nullptr;
 }
 
+// Mutter says "unknown" where the EDID did not tell.
+MonitorIdentity IdentityOf(const MutterMonitorSpec& spec) {
+    auto known = [](const QString& text) { return text == QLatin1String("unknown") ? QString() : text; };
+    return {known(spec.vendor), known(spec.product), known(spec.serial)};
+}
+
 bool Sideways(uint transform) { return transform % 2 == 1; }  // 90, 270 and their flipped twins
 
 // A logical monitor's size on the desktop: its first monitor's mode, turned,
@@ -153,6 +159,7 @@ DisplayMonitorList GnomeDisplayBackend::MonitorsOf(const MutterState& state) {
         for (const MutterMonitorSpec& spec : logical.monitors) {
             DisplayMonitor monitor;
             monitor.name = spec.connector;
+            monitor.identity = IdentityOf(spec);
             monitor.geometry = QRect(QPoint(logical.x, logical.y), size);
             monitor.rotation = RotationFromMutterTransform(logical.transform % 4).value_or(DisplayRotation::Normal);
             result.push_back(monitor);

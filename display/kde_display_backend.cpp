@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "display/display_rotation.h"
+#include "display/layout_change.h"
 #include "display/tool_run.h"
 #include "display/wlroots_display_backend.h"
 
@@ -69,9 +70,21 @@ DisplayCallResult KdeDisplayBackend::listMonitors(DisplayMonitorList* monitors, 
     return outcome.result;
 }
 
+QStringList KdeDisplayBackend::TurnArguments(const LayoutChange& change) {
+    QStringList arguments{QStringLiteral("output.%1.rotation.%2").arg(change.output, KScreenRotationWord(change.rotation))};
+    for (const LayoutChange::Move& move : change.moves)
+        arguments << QStringLiteral("output.%1.position.%2,%3").arg(move.output).arg(move.position.x()).arg(move.position.y());
+    return arguments;
+}
+
 DisplayCallResult KdeDisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                             const std::atomic<bool>* cancel, int timeoutMs) {
-    ToolRun run = doctor({QStringLiteral("output.%1.rotation.%2").arg(output, KScreenRotationWord(rotation))}, cancel);
+    // The desk as it is now, then one call that turns and moves.
+    DisplayMonitorList monitors;
+    const DisplayCallResult listed = listMonitors(&monitors, cancel);
+    if (!listed.ok)
+        return listed;
+    ToolRun run = doctor(TurnArguments(ChangeForTurn(monitors, output, rotation)), cancel);
     if (timeoutMs > 0)
         run.timeoutMs = timeoutMs;
     return RunTool(run).result;

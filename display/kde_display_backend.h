@@ -10,6 +10,8 @@
 
 #include "display/display_backend.h"
 
+struct LayoutChange;
+
 class KdeDisplayBackend : public DisplayBackend {
     Q_OBJECT
 
@@ -29,6 +31,9 @@ public:
     // The enabled, connected outputs of kscreen-doctor's JSON, ordered by
     // position; false when the text is not its JSON.
     static bool ParseListing(const QByteArray& json, DisplayMonitorList* monitors);
+    // kscreen-doctor's arguments for one turn: the rotation, and the
+    // position of each output that moves.
+    static QStringList TurnArguments(const LayoutChange& change);
 
 private:
     ToolRun doctor(const QStringList& arguments, const std::atomic<bool>* cancel) const;

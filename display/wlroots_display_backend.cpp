@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "display/display_rotation.h"
+#include "display/layout_change.h"
 #include "display/tool_run.h"
 
 namespace {
@@ -19,11 +20,23 @@ struct Parsed {
     QPoint position;
     QString transform = QStringLiteral("normal");
     double scale = 1.0;
+    QString description;
+    MonitorIdentity identity;
 };
 
 DisplayMonitor ToMonitor(const Parsed& p) {
     DisplayMonitor monitor;
     monitor.name = p.name;
+    monitor.identity = p.identity;
+    // Older wlr-randr gives only the description, which wlroots makes from
+    // make, model and serial ("Dell Inc. DELL U2415 7MT0186F0XSL (DP-1)").
+    if (monitor.identity.isEmpty() && !p.description.isEmpty()) {
+        QString text = p.description;
+        const QString suffix = QStringLiteral(" (%1)").arg(p.name);
+        if (text.endsWith(suffix))
+            text.chop(suffix.size());
+        monitor.identity.model = text;
+    }
     // Flipped transforms have no rotation of ours; treat them by their turn.
     QString turn = p.transform;
     turn.remove(QStringLiteral("flipped-"));
@@ -52,19 +65,26 @@ void SortByPosition(DisplayMonitorList& monitors) {
 }
 
 DisplayMonitorList WlrootsDisplayBackend::ParseListing(const QByteArray& text) {
-    static const QRegularExpression header(QStringLiteral("^(\\S+)"));
+    static const QRegularExpression header(QStringLiteral("^(\\S+)(?:\\s+\"(.*)\")?"));
     static const QRegularExpression mode(QStringLiteral("^\\s+(\\d+)x(\\d+) px,.*current"));
     static const QRegularExpression field(QStringLiteral("^\\s+(Enabled|Position|Transform|Scale):\\s*(\\S+)"));
+    static const QRegularExpression identity(QStringLiteral("^\\s+(Make|Model|Serial):\\s*(.*\\S)"));
     QVector<Parsed> outputs;
     for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
         QRegularExpressionMatch m;
         if ((m = header.match(line)).hasMatch()) {
             outputs.push_back(Parsed{});
             outputs.back().name = m.captured(1);
+            outputs.back().description = m.captured(2);
         } else if (outputs.isEmpty()) {
             continue;
         } else if ((m = mode.match(line)).hasMatch()) {
             outputs.back().mode = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        } else if ((m = identity.match(line)).hasMatch()) {
+            MonitorIdentity& id = outputs.back().identity;
+            (m.captured(1) == QLatin1String("Make") ? id.make : m.captured(1) == QLatin1String("Model") ? id.model
+                                                                                                       : id.serial) =
+                m.captured(2);
         } else if ((m = field.match(line)).hasMatch()) {
             Parsed& p = outputs.back();
             const QString key = m.captured(1), value = m.captured(2);
@@ -101,12 +121,28 @@ DisplayCallResult WlrootsDisplayBackend::listMonitors(DisplayMonitorList* monito
     return outcome.result;
 }
 
+QStringList WlrootsDisplayBackend::TurnArguments(const LayoutChange& change) {
+    QStringList arguments{QStringLiteral("--output"), change.output, QStringLiteral("--transform"),
+                          WaylandTransformName(change.rotation)};
+    for (const LayoutChange::Move& move : change.moves) {
+        if (move.output != change.output)
+            arguments << QStringLiteral("--output") << move.output;
+        arguments << QStringLiteral("--pos")
+                  << QStringLiteral("%1,%2").arg(move.position.x()).arg(move.position.y());
+    }
+    return arguments;
+}
+
 DisplayCallResult WlrootsDisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                                 const std::atomic<bool>* cancel, int timeoutMs) {
+    // The desk as it is now, then one call that turns and moves.
+    DisplayMonitorList monitors;
+    const DisplayCallResult listed = listMonitors(&monitors, cancel);
+    if (!listed.ok)
+        return listed;
     ToolRun run;
     run.program = QString::fromLatin1(Wlroots().tool);
-    run.arguments = QStringList{QStringLiteral("--output"), output, QStringLiteral("--transform"),
-                                WaylandTransformName(rotation)};
+    run.arguments = TurnArguments(ChangeForTurn(monitors, output, rotation));
     run.timeoutMs = timeoutMs > 0 ? timeoutMs : Wlroots().turnTimeoutMs;
     run.cancel = cancel;
     run.environment = environment;

@@ -7,6 +7,8 @@
 
 #include "display/display_backend.h"
 
+struct LayoutChange;
+
 class WlrootsDisplayBackend : public DisplayBackend {
     Q_OBJECT
 
@@ -23,6 +25,9 @@ public:
     // The enabled outputs in wlr-randr's text, ordered by position (left to
     // right, then top to bottom), each with its logical rectangle.
     static DisplayMonitorList ParseListing(const QByteArray& text);
+    // wlr-randr's arguments for one turn: the transform, and `--pos X,Y`
+    // for each output that moves.
+    static QStringList TurnArguments(const LayoutChange& change);
 
 private:
     QProcessEnvironment environment;

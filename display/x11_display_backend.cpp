@@ -1,6 +1,7 @@
 #include "display/x11_display_backend.h"
 
 #include "display/display_rotation.h"
+#include "display/layout_change.h"
 #include "display/tool_run.h"
 #include "display/x11_monitor_connection.h"
 
@@ -30,11 +31,25 @@ DisplayCallResult X11DisplayBackend::listMonitors(DisplayMonitorList* monitors, 
     return DisplayCallResult{};  // (Xlib defines Success as a macro)
 }
 
+QStringList X11DisplayBackend::TurnArguments(const LayoutChange& change) {
+    QStringList arguments{QStringLiteral("--output"), change.output, QStringLiteral("--rotate"),
+                          RotationWord(change.rotation)};
+    for (const LayoutChange::Move& move : change.moves) {
+        if (move.output != change.output)
+            arguments << QStringLiteral("--output") << move.output;
+        arguments << QStringLiteral("--pos")
+                  << QStringLiteral("%1x%2").arg(move.position.x()).arg(move.position.y());
+    }
+    return arguments;
+}
+
 DisplayCallResult X11DisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                             const std::atomic<bool>* cancel, int timeoutMs) {
     ToolRun run;
     run.program = FamilyTool(DisplayFamily::X11);
-    run.arguments = QStringList{QStringLiteral("--output"), output, QStringLiteral("--rotate"), RotationWord(rotation)};
+    // One call turns the monitor and moves the others, so the desk never
+    // shows a gap or an overlap in between.
+    run.arguments = TurnArguments(ChangeForTurn(ActiveMonitors(), output, rotation));
     // xrandr itself gives up on a dead server long before its bound.
     run.timeoutMs = timeoutMs > 0 ? timeoutMs : FamilyInfo(DisplayFamily::X11).turnTimeoutMs;
     run.cancel = cancel;

@@ -1,8 +1,11 @@
-// X11: the active XRandR monitors of the default display, and
-// `xrandr --output NAME --rotate WORD`.
+// X11: the active XRandR monitors of the default display (with their
+// rotation and EDID identity), and one `xrandr` call per turn that turns the
+// monitor and moves the others.
 #pragma once
 
 #include "display/display_backend.h"
+
+struct LayoutChange;
 
 class X11DisplayBackend : public DisplayBackend {
     Q_OBJECT
@@ -21,6 +24,9 @@ public:
     // connection serves every call.
     static DisplayMonitorList ActiveMonitors(QString* why = nullptr);
     static int ActiveMonitorCount();
+    // xrandr's arguments for one turn: the rotation, and `--pos XxY` for
+    // each monitor that moves.
+    static QStringList TurnArguments(const LayoutChange& change);
     // Whether the name is one of Xwayland's stand-in outputs (XWAYLAND0,
     // XWAYLAND1…): the X server is then Xwayland, and xrandr cannot turn them.
     static bool IsXwaylandOutput(const QString& name);

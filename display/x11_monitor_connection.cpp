@@ -7,6 +7,8 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include "display/edid.h"
+
 namespace {
 
 template <typename T>
@@ -15,6 +17,15 @@ struct FreeDeleter {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+DisplayRotation RotationOf(uint16_t rotation) {
+    switch (rotation & 0x0F) {
+    case XCB_RANDR_ROTATION_ROTATE_90: return DisplayRotation::Left;
+    case XCB_RANDR_ROTATION_ROTATE_180: return DisplayRotation::Inverted;
+    case XCB_RANDR_ROTATION_ROTATE_270: return DisplayRotation::Right;
+    default: return DisplayRotation::Normal;
+    }
+}
 
 }  // namespace
 
@@ -30,6 +41,7 @@ void X11MonitorConnection::disconnect() {
         xcb_disconnect(connection);
     connection = nullptr;
     root = 0;
+    edidAtom = 0;
     atomNames.clear();
 }
 
@@ -61,7 +73,49 @@ bool X11MonitorConnection::connect() {
         return false;
     }
     root = screens.data->root;
+    // The EDID property exists only where a driver made it (not on Xvfb).
+    Reply<xcb_intern_atom_reply_t> edid(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 4, "EDID"), nullptr));
+    edidAtom = edid ? edid->atom : 0;
     return true;
+}
+
+void X11MonitorConnection::readOutputs(const std::vector<unsigned int>& outputs, DisplayMonitorList* monitors) {
+    // All requests first, then the replies: two round trips for the whole desk.
+    std::vector<xcb_randr_get_output_info_cookie_t> infos;
+    std::vector<xcb_randr_get_output_property_cookie_t> edids;
+    for (unsigned int output : outputs) {
+        infos.push_back(output != 0 ? xcb_randr_get_output_info(connection, output, XCB_CURRENT_TIME)
+                                    : xcb_randr_get_output_info_cookie_t{0});
+        if (edidAtom != 0 && output != 0)
+            edids.push_back(xcb_randr_get_output_property(connection, output, edidAtom, XCB_ATOM_ANY, 0, 256, 0, 0));
+        else
+            edids.push_back({0});
+    }
+    std::vector<xcb_randr_get_crtc_info_cookie_t> crtcs(outputs.size(), xcb_randr_get_crtc_info_cookie_t{0});
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        Reply<xcb_randr_get_output_info_reply_t> info(
+            infos[i].sequence != 0 ? xcb_randr_get_output_info_reply(connection, infos[i], nullptr) : nullptr);
+        if (info && info->crtc != 0)
+            crtcs[i] = xcb_randr_get_crtc_info(connection, info->crtc, XCB_CURRENT_TIME);
+        if (edids[i].sequence == 0)
+            continue;
+        Reply<xcb_randr_get_output_property_reply_t> edid(
+            xcb_randr_get_output_property_reply(connection, edids[i], nullptr));
+        if (edid && edid->format == 8) {
+            const QByteArray blob(reinterpret_cast<const char*>(xcb_randr_get_output_property_data(edid.get())),
+                                  xcb_randr_get_output_property_data_length(edid.get()));
+            if (const std::optional<EdidIdentity> identity = ParseEdid(blob))
+                (*monitors)[int(i)].identity = IdentityFromEdid(*identity);
+        }
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (crtcs[i].sequence == 0)
+            continue;
+        Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(connection, crtcs[i], nullptr));
+        if (crtc)
+            (*monitors)[int(i)].rotation = RotationOf(crtc->rotation);
+    }
 }
 
 QString X11MonitorConnection::atomName(unsigned int atom) {
@@ -99,12 +153,16 @@ bool X11MonitorConnection::list(DisplayMonitorList* monitors) {
         for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
              xcb_randr_monitor_info_next(&it))
             found.push_back(it.data);
+        std::vector<unsigned int> outputs;
         for (xcb_randr_monitor_info_t* m : found) {
             DisplayMonitor monitor;
             monitor.name = m->name != XCB_ATOM_NONE ? atomName(m->name) : QString();
             monitor.geometry = QRect(m->x, m->y, m->width, m->height);
             monitors->push_back(monitor);
+            // A monitor's first output carries its rotation and its EDID.
+            outputs.push_back(xcb_randr_monitor_info_outputs_length(m) > 0 ? xcb_randr_monitor_info_outputs(m)[0] : 0);
         }
+        readOutputs(outputs, monitors);
         return true;
     }
     return false;

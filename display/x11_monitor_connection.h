@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <mutex>
+#include <vector>
 
 #include "display/display_types.h"
 
@@ -32,10 +33,13 @@ private:
     bool connect();
     void disconnect();
     QString atomName(unsigned int atom);
+    // Each monitor's rotation and EDID identity, from its first output (0: none).
+    void readOutputs(const std::vector<unsigned int>& outputs, DisplayMonitorList* monitors);
 
     std::mutex mutex;
     xcb_connection_t* connection = nullptr;
     unsigned int root = 0;
+    unsigned int edidAtom = 0;  // 0 while the server has no EDID property anywhere
     QByteArray displayName;  // the DISPLAY the connection was made for
     QHash<unsigned int, QString> atomNames;
 };

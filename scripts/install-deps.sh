@@ -24,7 +24,7 @@ ARM64_PKGS="g++-aarch64-linux-gnu qemu-user file $(for p in $LINK_PKGS; do print
 PACKAGE_PKGS="lintian man-db"
 TEST_PKGS="libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xserver-xorg-core \
   xserver-xorg-video-dummy xserver-xephyr x11-utils xinput xdotool trayer imagemagick clang \
-  libclang-rt-14-dev \
+  libclang-rt-14-dev edid-decode \
   phoc wlr-randr kwin-wayland libkf5screen-bin qtwayland5 mutter wayland-utils dbus-daemon libglib2.0-bin python3 python3-dbusmock"
 
 want="$BUILD_PKGS"

@@ -7,6 +7,38 @@
         <source>触摸屏和手写笔…</source>
         <translation>Touchscreens and pens…</translation>
     </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>向左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>倒置</source>
+        <translation>Upside down</translation>
+    </message>
+    <message>
+        <source>向右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>型号：%1</source>
+        <translation>Model: %1</translation>
+    </message>
+    <message>
+        <source>接口：%1</source>
+        <translation>Connector: %1</translation>
+    </message>
+    <message>
+        <source>分辨率：%1×%2</source>
+        <translation>Resolution: %1×%2</translation>
+    </message>
+    <message>
+        <source>旋转：%1</source>
+        <translation>Rotation: %1</translation>
+    </message>
 </context>
 <context>
     <name>CMySensorBmp</name>
@@ -139,6 +171,14 @@
     <message>
         <source>此Wayland桌面无法旋转: 仅支持wlroots/KDE/GNOME</source>
         <translation>Can&apos;t turn monitors on this Wayland desktop: only wlroots, KDE and GNOME</translation>
+    </message>
+    <message>
+        <source>传感器 %1</source>
+        <translation>Sensor %1</translation>
+    </message>
+    <message>
+        <source>没有配对的传感器</source>
+        <translation>No sensor paired</translation>
     </message>
     <message>
         <source>找不到%1, 无法旋转显示器: 请安装%2</source>

@@ -42,11 +42,19 @@ public:
 
     // The record itself, for the enumeration that fills it.
     CDisplayItem* GetDisplayItem() const { return displayItem.get(); }
+    // What a pairing with this monitor stores: its connector and identity.
+    QString PairingText() const;
+    // Model, connector, resolution and rotation, for the tool tip.
+    QString Description() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Right click: the monitor's own menu (its touch and pen devices).
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // While the pointer rests on the icon its monitor shows its label.
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     std::unique_ptr<CDisplayItem> displayItem;

@@ -112,8 +112,12 @@ void CMySensorBmp::mousePressEvent(QMouseEvent* event) {
 }
 
 void CMySensorBmp::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging)
+    if (dragging) {
+        const QPoint at = mapToParent(event->pos());  // before the move changes the mapping
         move(pressFrameTopLeft + (event->globalPos() - pressGlobalPos));
+        if (pgHomeWindow)
+            pgHomeWindow->sensorDragOver(at, this);
+    }
 }
 
 void CMySensorBmp::mouseReleaseEvent(QMouseEvent* event) {

@@ -35,6 +35,7 @@
 #include "ui/cutil.h"
 #include "ui/error_messages.h"
 #include "ui/login_session.h"
+#include "ui/screen_label.h"
 #include "ui/maker_service.h"
 
 int window_width = 480;
@@ -275,6 +276,7 @@ KVHomeWindow::~KVHomeWindow()
     DeleteAndClear(loginSession);
     DeleteAndClear(portReclaimTimer);
     DeleteAndClear(displayRefreshTimer);
+    DeleteAndClear(screenLabel);
     if (comPortCheckTimer)
         comPortCheckTimer->stop();
     DeleteAndClear(comPortCheckTimer);

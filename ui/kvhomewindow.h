@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <atomic>
@@ -37,6 +38,7 @@ class CommClass;
 class CTouchMapping;
 class CMyDisplayBmp;
 class CMySensorBmp;
+class CScreenLabel;
 class QAction;
 class QLabel;
 class QMenu;
@@ -143,6 +145,16 @@ public:
 
     // Drag-to-map: the drop of a sensor icon at a point in window coordinates.
     bool sensorDragDown(QPoint point, CMySensorBmp* sensor);
+    // A sensor icon being dragged, now at `point`: the display icon under it
+    // shows its monitor's label.
+    void sensorDragOver(QPoint point, CMySensorBmp* sensor);
+
+    // "Which screen is this?": the label on the physical monitor of a
+    // display icon, for `forMs` or until hidden. hideScreenLabel(display)
+    // hides it only while it shows that display's monitor.
+    void showScreenLabel(CMyDisplayBmp* display, int forMs = 0);
+    void hideScreenLabel(CMyDisplayBmp* display = nullptr);
+    CScreenLabel* screenLabel = nullptr;
 
     // Tray icon, menus, web links, exit.
     void creatSystemTray();
@@ -251,6 +263,10 @@ private:
     // Set when the window starts closing down: a receive thread waiting for a
     // hung xrandr stops waiting, so quitting never waits for the tool.
     std::atomic<bool> closingDown{false};
+    // Turns run one at a time: each computes the new layout from the desk
+    // it sees, so two at once would undo each other's moves.
+    std::timed_mutex turnMutex;
+    QPointer<CMyDisplayBmp> screenLabelDisplay;  // whose monitor the label shows
     // The desktop's monitors: the backend chosen at start, its change
     // notifications, and the worker that lists them when listing blocks.
     std::shared_ptr<DisplayBackend> displayBackend;

@@ -273,6 +273,12 @@ void KVHomeWindow::createSensorDeviceNotify(RegDeviceParam rdp) {
         createSensorDevice(&rdp);
 }
 
+namespace {
+
+constexpr int kNewSensorLabelMs = 3000;
+
+}  // namespace
+
 void KVHomeWindow::createSensorDevice(RegDeviceParam* rdp) {
     std::lock_guard<std::mutex> lock(sensorListMutex);
     const QString id = SensorIdString(rdp->deviceId);
@@ -298,8 +304,12 @@ void KVHomeWindow::createSensorDevice(RegDeviceParam* rdp) {
     refreshDisplayAndSensorMaps();
     icon->update();
     refreshModuleFunctions(rdp->deviceId, rdp->reserved);
-    if (created)
+    if (created) {
         relayoutDisplayItems(true);
+        // Shows at once which screen the new sensor took.
+        if (icon->GetLinkedDisplay())
+            showScreenLabel(icon->GetLinkedDisplay(), kNewSensorLabelMs);
+    }
 }
 
 void KVHomeWindow::refreshModuleFunctions(long long, int) {

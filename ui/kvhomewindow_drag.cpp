@@ -26,7 +26,18 @@ bool ChangesLockedPairing(const CMySensorBmp* sensor, const QString& displayUid)
 
 }  // namespace
 
+void KVHomeWindow::sensorDragOver(QPoint point, CMySensorBmp* sensor) {
+    for (CMyDisplayBmp* display : qAsConst(displayBmpList))
+        if (TakesDrop(display, point)) {
+            showScreenLabel(display);
+            return;
+        }
+    Q_UNUSED(sensor);
+    hideScreenLabel();
+}
+
 bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
+    hideScreenLabel();
     bool taken = false;
     bool locked = false;
     {
@@ -59,7 +70,7 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
                     previousDisplay->SetLinkedSensor(occupant);
                     occupant->SetLinkedDisplay(previousDisplay);
                     setSensorMappedDisplayNameUIDString(occupant->GetIDString(),
-                                                        previousDisplay->GetDisplayUIDString());
+                                                        previousDisplay->PairingText());
                 } else {
                     occupant->SetLinkedDisplay(nullptr);
                     setSensorMappedDisplayNameUIDString(occupant->GetIDString(), QString());
@@ -70,7 +81,7 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
 
             target->SetLinkedSensor(sensor);
             sensor->SetLinkedDisplay(target);
-            setSensorMappedDisplayNameUIDString(sensor->GetIDString(), target->GetDisplayUIDString());
+            setSensorMappedDisplayNameUIDString(sensor->GetIDString(), target->PairingText());
             taken = true;
         }
     }

@@ -79,7 +79,9 @@ bool SameMonitors(const DisplayMonitorList& monitors, const QList<CMyDisplayBmp*
     if (monitors.size() != icons.size())
         return false;
     for (int i = 0; i < monitors.size(); ++i)
-        if (monitors[i].name != icons[i]->GetDisplayUIDString())
+        // Another monitor on the same connector re-pairs as well.
+        if (monitors[i].name != icons[i]->GetDisplayUIDString() ||
+            monitors[i].identity != icons[i]->GetDisplayItem()->monitor.identity)
             return false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLabel>
 
+#include "display/monitor_pairing.h"
 #include "display/x11_display_backend.h"
 #include "settings/settings_store.h"
 #include "ui/cmydisplaybmp.h"
@@ -51,19 +52,23 @@ void KVHomeWindow::relinkSensorsAndDisplays() {
         return;
     }
 
+    QVector<DisplayMonitor> monitors;
+    for (const CMyDisplayBmp* display : qAsConst(displayBmpList)) {
+        DisplayMonitor monitor = display->GetDisplayItem()->monitor;
+        monitor.name = display->GetDisplayUIDString();
+        monitors.push_back(monitor);
+    }
+
     bool storeFailed = false;
     for (CMySensorBmp* sensor : sensorBmpList) {
         const QString id = sensor->GetIDString();
         const QString stored = getSensorMappedDisplayNameUIDString(id);
         if (!stored.isEmpty()) {
+            // By the monitor's identity where it tells, else by connector.
             // Earlier sensors win: a stored display already taken stays with them.
-            for (CMyDisplayBmp* display : displayBmpList) {
-                if (display->GetDisplayUIDString() == stored) {
-                    if (!display->GetLinkedSensor())
-                        Link(sensor, display);
-                    break;
-                }
-            }
+            const int index = PairedMonitorIndex(ParseStoredPairing(stored), monitors);
+            if (index >= 0 && !displayBmpList[index]->GetLinkedSensor())
+                Link(sensor, displayBmpList[index]);
             continue;
         }
 
@@ -83,7 +88,7 @@ void KVHomeWindow::relinkSensorsAndDisplays() {
             Link(sensor, display);
             // The default becomes the stored pairing at once. A pairing the
             // administrator locked without a value stays this default.
-            const SettingsWriteResult stored = setSensorMappedDisplayNameUIDString(id, display->GetDisplayUIDString());
+            const SettingsWriteResult stored = setSensorMappedDisplayNameUIDString(id, display->PairingText());
             if (!stored && !stored.locked())
                 storeFailed = true;
             break;
@@ -104,7 +109,7 @@ SettingsWriteResult KVHomeWindow::setSensorMappedDisplayNameUIDString(const QStr
     // Xwayland's stand-ins for a compositor's outputs cannot be turned, and
     // their numbers say nothing about which monitor is which: the link holds
     // in memory only, and the stored pairing stays as it was.
-    if (X11DisplayBackend::IsXwaylandOutput(displayUid))
+    if (X11DisplayBackend::IsXwaylandOutput(ParseStoredPairing(displayUid).connector))
         return SettingsWriteResult();
     return WriteSettings({{MapKey(sensorId), displayUid}});
 }

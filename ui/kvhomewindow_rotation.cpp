@@ -5,7 +5,9 @@
 #include <QMetaObject>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "display/display_backend.h"
@@ -17,6 +19,14 @@
 #include "ui/csensoritem.h"
 #include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
+
+namespace {
+
+// Far longer than any desktop tool takes to apply a layout, even on a busy
+// ARM64 machine; far shorter than the tools' own time-outs.
+constexpr int kTurnWaitMs = 3000;
+
+}  // namespace
 
 void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     QString output;
@@ -56,6 +66,13 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     }
     if (gDisableAllSensor)
         return;
+    // One turn at a time: each lays out the desk it finds. A turn whose tool
+    // hangs holds the others back only for a while: it has changed nothing
+    // by then, so the next may lay out the desk as it is.
+    std::unique_lock<std::timed_mutex> turnLock(turnMutex, std::defer_lock);
+    const QDeadlineTimer turnWait(kTurnWaitMs);
+    while (!turnLock.try_lock_for(std::chrono::milliseconds(50)) && !turnWait.hasExpired() && !closingDown) {
+    }
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
     reportRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs));
     // Touch and pen devices follow the rotation the X server reports now

@@ -1,5 +1,5 @@
-// The tools' own listings, as the real tools print them (wlr-randr 0.2,
-// kscreen-doctor 5.27), turned into monitors.
+// The tools' own listings, as the real tools print them (wlr-randr 0.2 and
+// 0.4, kscreen-doctor 5.27), turned into monitors.
 #include <gtest/gtest.h>
 
 #include "display/kde_display_backend.h"
@@ -11,6 +11,7 @@ struct Expect {
     const char* name;
     QRect geometry;
     DisplayRotation rotation;
+    MonitorIdentity identity = {};
 };
 
 void ExpectMonitors(const DisplayMonitorList& got, const std::vector<Expect>& want) {
@@ -20,11 +21,12 @@ void ExpectMonitors(const DisplayMonitorList& got, const std::vector<Expect>& wa
         EXPECT_EQ(got[int(i)].name, want[i].name);
         EXPECT_EQ(got[int(i)].geometry, want[i].geometry);
         EXPECT_EQ(got[int(i)].rotation, want[i].rotation);
+        EXPECT_EQ(got[int(i)].identity, want[i].identity);
     }
 }
 
 TEST(WlrRandrListing, EnabledOutputsByPositionWithTurnedAndScaledSizes) {
-    const QByteArray text = R"(HEADLESS-3 "Headless output 3"
+    const QByteArray text = R"wlr(HEADLESS-3 "Headless output 3"
   Enabled: yes
   Modes:
     1024x768 px, 60.000000 Hz (current)
@@ -54,11 +56,23 @@ HEADLESS-2 "Headless output 2"
   Position: 600,0
   Transform: 180
   Scale: 1.000000
-)";
+DP-1 "LG Electronics LG ULTRAFINE 912NTAB1R234 (DP-1)"
+  Make: LG Electronics
+  Model: LG ULTRAFINE
+  Serial: 912NTAB1R234
+  Enabled: yes
+  Modes:
+    1920x1080 px, 60.000000 Hz (current)
+  Position: 3968,0
+  Transform: normal
+  Scale: 1.000000
+)wlr";
     ExpectMonitors(WlrootsDisplayBackend::ParseListing(text),
-                   {{"HDMI-A-1", QRect(0, 0, 600, 960), DisplayRotation::Left},
-                    {"HEADLESS-2", QRect(600, 0, 1280, 720), DisplayRotation::Inverted},
-                    {"HEADLESS-3", QRect(3200, 0, 768, 1024), DisplayRotation::Right}});
+                   {{"HDMI-A-1", QRect(0, 0, 600, 960), DisplayRotation::Left, {"", "Dell Inc. DELL U2415 7MT0186", ""}},
+                    {"HEADLESS-2", QRect(600, 0, 1280, 720), DisplayRotation::Inverted, {"", "Headless output 2", ""}},
+                    {"HEADLESS-3", QRect(3200, 0, 768, 1024), DisplayRotation::Right, {"", "Headless output 3", ""}},
+                    {"DP-1", QRect(3968, 0, 1920, 1080), DisplayRotation::Normal,
+                     {"LG Electronics", "LG ULTRAFINE", "912NTAB1R234"}}});
     EXPECT_TRUE(WlrootsDisplayBackend::ParseListing("failed to connect to display\n").isEmpty());
 }
 

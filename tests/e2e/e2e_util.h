@@ -42,6 +42,7 @@ struct RecordingXrandrOptions {
     QString passToDisplay;  // run /usr/bin/xrandr with DISPLAY set to this
     QString hangOutput;     // for this output name, sleep instead of ending
     int hangSeconds = 0;
+    double runSeconds = 0;  // every run takes this long (and notes when it ends)
 };
 
 class RecordingXrandr {
@@ -59,6 +60,10 @@ public:
             text += QString("if [ \"$2\" = '%1' ]; then exec sleep %2; fi\n")
                         .arg(options.hangOutput)
                         .arg(options.hangSeconds);
+        if (options.runSeconds > 0)
+            text += QString("sleep %1\necho \"$EPOCHREALTIME\" >> '%2'\n")
+                        .arg(options.runSeconds)
+                        .arg(dir.filePath("xrandr.ends"));
         if (!options.passToDisplay.isEmpty())
             text += "DISPLAY='" + options.passToDisplay + "' exec /usr/bin/xrandr \"$@\"\n";
         script.write(text.toUtf8());
@@ -90,12 +95,30 @@ public:
         return runs;
     }
 
+    // With runSeconds: when each run ended, wall clock seconds, in order.
+    std::vector<double> Ends() const {
+        std::vector<double> ends;
+        QFile file(dir.filePath("xrandr.ends"));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+                ends.push_back(line.toDouble());
+        return ends;
+    }
+
 private:
     QTemporaryDir dir;
 };
 
 inline QString XrandrArgs(const QString& output, const QString& word) {
     return QString("[--output][%1][--rotate][%2]").arg(output, word);
+}
+
+// Whether a recorded run turns `output` to `word`, whatever else it moves.
+inline bool AnyRunTurns(const QStringList& runs, const QString& output, const QString& word) {
+    for (const QString& run : runs)
+        if (run.startsWith(XrandrArgs(output, word)))
+            return true;
+    return false;
 }
 
 // A simulated sensor reachable as /dev/ttyUSB…, with reports paced for the

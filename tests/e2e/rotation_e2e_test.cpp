@@ -189,8 +189,9 @@ TEST_F(E2eTest, TwoSensorsTurnTheirOwnMonitorsAndAWaitingOneTurnsNone) {
 
     TurnTogether({{&a, 2}, {&b, 3}});
     ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);
-    EXPECT_TRUE(xrandr.Runs().contains(XrandrArgs("DUMMY0", "left")));
-    EXPECT_TRUE(xrandr.Runs().contains(XrandrArgs("DUMMY1", "right")));
+    // (Turning the first also moves the second, in the same call.)
+    EXPECT_TRUE(kvtest::AnyRunTurns(xrandr.Runs(), "DUMMY0", "left")) << xrandr.Runs().join(' ').toStdString();
+    EXPECT_TRUE(kvtest::AnyRunTurns(xrandr.Runs(), "DUMMY1", "right")) << xrandr.Runs().join(' ').toStdString();
 
     // Paired with nothing: the icon follows, no tool runs, and the direction
     // waits for a monitor. Dropped on DUMMY0, it turns that one at once.
@@ -294,7 +295,8 @@ TEST_F(E2eTest, DragByRealMouseRepairsAndTheNextReportTurnsTheNewMonitor) {
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(OutputOf(icon), "DUMMY0");
     a.Turn(2);
-    ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs("DUMMY0", "left")});
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 1);
+    EXPECT_TRUE(kvtest::AnyRunTurns(xrandr.Runs(), "DUMMY0", "left")) << xrandr.Runs().first().toStdString();
 
     w.window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));

@@ -76,7 +76,7 @@ TEST(SystemSettingsE2e, KioskPairsAndTurnsByTheAdministratorsSettingsAndRefusesL
     ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs("DUMMY1", "left")});
     b.Turn(2);  // front-mounted by the locked setting: right, not left
     ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);
-    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs("DUMMY0", "right"));
+    EXPECT_TRUE(kvtest::AnyRunTurns({xrandr.Runs().last()}, "DUMMY0", "right")) << xrandr.Runs().last().toStdString();
 
     // Neither moving B nor displacing it by a drop of A is taken.
     CMyDisplayBmp* dummy0 = w.window->displayBmpList.at(0);

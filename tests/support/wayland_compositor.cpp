@@ -297,8 +297,9 @@ int WaylandCompositor::Run(const QString& program, const QStringList& args, QByt
 
 namespace {
 
-QMap<QString, QString> ReaderColumn(const WaylandCompositor& c, int column) {
-    QMap<QString, QString> result;
+// output name -> the reader's columns: transform, "WxH", "X,Y".
+QMap<QString, QStringList> ReaderRows(const WaylandCompositor& c) {
+    QMap<QString, QStringList> result;
     QByteArray info;
     if (c.Run("wayland-info", {}, &info) != 0)
         return result;
@@ -310,9 +311,17 @@ QMap<QString, QString> ReaderColumn(const WaylandCompositor& c, int column) {
         return result;
     for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(' ');
-        if (parts.size() == 3)
-            result.insert(parts[0], parts[column]);
+        if (parts.size() == 4)
+            result.insert(parts[0], parts.mid(1));
     }
+    return result;
+}
+
+QMap<QString, QString> ReaderColumn(const WaylandCompositor& c, int column) {
+    QMap<QString, QString> result;
+    const QMap<QString, QStringList> rows = ReaderRows(c);
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        result.insert(it.key(), it.value().at(column - 1));
     return result;
 }
 
@@ -321,6 +330,17 @@ QMap<QString, QString> ReaderColumn(const WaylandCompositor& c, int column) {
 QMap<QString, QString> WaylandCompositor::Transforms() const { return ReaderColumn(*this, 1); }
 
 QMap<QString, QString> WaylandCompositor::Sizes() const { return ReaderColumn(*this, 2); }
+
+QMap<QString, QRect> WaylandCompositor::Geometries() const {
+    QMap<QString, QRect> result;
+    const QMap<QString, QStringList> rows = ReaderRows(*this);
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        const QStringList wh = it.value().at(1).split('x'), xy = it.value().at(2).split(',');
+        if (wh.size() == 2 && xy.size() == 2)
+            result.insert(it.key(), QRect(xy[0].toInt(), xy[1].toInt(), wh[0].toInt(), wh[1].toInt()));
+    }
+    return result;
+}
 
 QStringList WaylandCompositor::outputNames() const {
     switch (kind_) {

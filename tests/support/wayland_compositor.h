@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +38,9 @@ public:
     QMap<QString, QString> Transforms() const;
     // output name -> logical "WxH", from the same reader.
     QMap<QString, QString> Sizes() const;
+    // output name -> logical rectangle (zxdg_output_v1: position and size
+    // after the turn), from the same reader.
+    QMap<QString, QRect> Geometries() const;
 
     // Whether the compositor's own tool (wlr-randr, kscreen-doctor -j,
     // Mutter's GetCurrentState) lists all three outputs (KWin: switched on).

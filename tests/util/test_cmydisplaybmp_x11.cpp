@@ -46,19 +46,29 @@ std::optional<Changes> Compare(const QImage& a, const QImage& b) {
     return c;
 }
 
-TEST(DisplayIconPaintTest, NameIsWhiteCentredAndClippedToTheTopBand) {
+// Whether a point lies inside the icon's round picture (the picture fills
+// the icon less 10 pixels all round).
+bool InsideCircle(const QSize& icon, const QPoint& p) {
+    const double r = std::min(icon.width(), icon.height()) / 2.0 - 10;
+    const double dx = p.x() + 0.5 - icon.width() / 2.0, dy = p.y() + 0.5 - icon.height() / 2.0;
+    return dx * dx + dy * dy <= r * r;
+}
+
+TEST(DisplayIconPaintTest, NameIsWhiteCentredInsideTheCircleAndTheTopBand) {
     const QString longName = "a monitor name far too long to fit across the icon";
     struct Case {
         const char* what;
         QSize size;
         QString name;
         int fontPixels;
-        bool fillsWidth;  // clipped at both edges rather than centred
+        bool shrunk;  // drawn smaller (or elided), so its strokes are thinner
     };
     const Case cases[] = {
         {"short name", QSize(129, 129), "DUMMY0", 0, false},
         {"short name, wider icon", QSize(200, 150), "HDMI-1", 0, false},
-        {"long name", QSize(129, 129), longName, 0, true},
+        {"phoc's names", QSize(129, 129), "HEADLESS-1", 0, true},
+        {"AMD's X11 names", QSize(129, 129), "DisplayPort-1", 0, true},
+        {"long name: its middle goes", QSize(129, 129), longName, 0, true},
         {"font taller than the band", QSize(129, 129), "Hg", 40, false},
     };
     for (const Case& c : cases) {
@@ -68,13 +78,11 @@ TEST(DisplayIconPaintTest, NameIsWhiteCentredAndClippedToTheTopBand) {
         const QRect band(0, 20, c.size.width(), 18);
         EXPECT_TRUE(band.contains(changes->box)) << "drawn in " << changes->box.x() << "," << changes->box.y() << " "
                                                  << changes->box.width() << "x" << changes->box.height();
-        EXPECT_GE(changes->whitest, 250);
-        if (c.fillsWidth) {
-            // Within a glyph gap of both edges.
-            EXPECT_LE(changes->box.left(), 3);
-            EXPECT_GE(changes->box.right(), c.size.width() - 4);
-        } else {
-            EXPECT_NEAR(changes->box.center().x(), c.size.width() / 2, 3);
+        EXPECT_GE(changes->whitest, c.shrunk ? 200 : 250);
+        EXPECT_NEAR(changes->box.center().x(), c.size.width() / 2, 3);
+        if (c.fontPixels == 0) {
+            EXPECT_TRUE(InsideCircle(c.size, changes->box.topLeft()) && InsideCircle(c.size, changes->box.topRight()))
+                << "runs past the circle: " << changes->box.left() << " to " << changes->box.right();
         }
     }
 }

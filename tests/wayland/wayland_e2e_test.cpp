@@ -6,10 +6,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
+#include "display/monitor_layout.h"
 #include "ui/error_messages.h"
 #include "e2e_util.h"
 #include "wait_until.h"
@@ -72,6 +74,23 @@ QString TurnFailures(const KVHomeWindow& w) {
         if (!w.shownErrorMessage(code).isEmpty())
             shown << w.shownErrorMessage(code);
     return shown.join(" | ");
+}
+
+// Output names left to right (then top to bottom) in the reader's layout.
+QStringList LeftToRight(const QMap<QString, QRect>& layout) {
+    QStringList names = layout.keys();
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        const QRect &p = layout[a], &q = layout[b];
+        return p.x() != q.x() ? p.x() < q.x() : p.y() < q.y();
+    });
+    return names;
+}
+
+QString Text(const QMap<QString, QRect>& layout) {
+    QStringList parts;
+    for (auto it = layout.begin(); it != layout.end(); ++it)
+        parts << QString("%1 %2x%3+%4+%5").arg(it.key()).arg(it->width()).arg(it->height()).arg(it->x()).arg(it->y());
+    return parts.join(", ");
 }
 
 class WaylandFamilyTest : public testing::TestWithParam<Family> {
@@ -191,6 +210,42 @@ TEST_P(WaylandFamilyTest, SensorOnTheSecondOutputTurnsExactlyItThroughAllFourRot
                     static_cast<long long>(ms));
     }
     EXPECT_EQ(TurnFailures(*w->window), QString());
+}
+
+TEST_P(WaylandFamilyTest, TurningTheLeftmostOrTheMiddleOutputKeepsTheRowEdgeToEdge) {
+    const QMap<QString, QRect> start = compositor->Geometries();
+    ASSERT_EQ(start.size(), 3) << Text(start).toStdString();
+    ASSERT_TRUE(IsContiguousLayout(start.values().toVector())) << Text(start).toStdString();
+    const QStringList order = LeftToRight(start);
+    for (int place : {0, 1}) {
+        const QString output = order[place];
+        SCOPED_TRACE(output.toStdString());
+        auto w = Window([&] { kvtest::SetIniValue("sensorMap_12345670", output); });
+        SensorPort a(kIdA);
+        CMySensorBmp* icon = w->Plug(a);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(icon->GetLinkedDisplay(), nullptr);
+        // Back-mounted, turn 0: direction 2 left, 1 inverted, 3 right, 4 normal.
+        for (const auto& [direction, transform] :
+             std::vector<std::pair<uint8_t, QString>>{{2, "90"}, {1, "180"}, {3, "270"}, {4, "normal"}}) {
+            SCOPED_TRACE(transform.toStdString());
+            a.Report(direction);
+            EXPECT_TRUE(a.SendDirection(direction));
+            QElapsedTimer clock;
+            clock.start();
+            // Turn and moves come in one change: once the turn shows, so do the moves.
+            kvtest::WaitUntil([&] { return compositor->Transforms().value(output) == transform; }, kReadBackMs);
+            const qint64 ms = clock.elapsed();
+            const QMap<QString, QRect> now = compositor->Geometries();
+            EXPECT_TRUE(IsContiguousLayout(now.values().toVector())) << Text(now).toStdString();
+            EXPECT_EQ(LeftToRight(now), order) << Text(now).toStdString();
+            std::printf("[ wayland ] %s: report to re-laid desk, output %d of 3 to %s: %lld ms\n", GetParam().name,
+                        place + 1, qPrintable(transform), static_cast<long long>(ms));
+            QTest::qWait(400);  // the session's pause after the read
+        }
+        EXPECT_EQ(compositor->Geometries(), start) << Text(compositor->Geometries()).toStdString();
+        EXPECT_EQ(TurnFailures(*w->window), QString());
+    }
 }
 
 TEST_P(WaylandFamilyTest, MountingTableAppliesOnTop) {
