@@ -162,7 +162,12 @@ class RefusingInput : public TouchInput {
 public:
     bool refuse = true;
     QList<TouchDeviceInfo> Devices() override { return {{"Stubborn Pen", TouchDeviceKind::Pen}}; }
-    DisplayMonitorList Monitors() override { return {{"DUMMY0", QRect(0, 0, 1920, 1080)}}; }
+    DisplayMonitorList Monitors() override {
+        DisplayMonitor monitor;
+        monitor.name = "DUMMY0";
+        monitor.geometry = QRect(0, 0, 1920, 1080);
+        return {monitor};
+    }
     bool MapDevice(const QString&, const DisplayMonitor*) override { return !refuse; }
     TouchMatrix MatrixFor(const DisplayMonitor&) override { return IdentityTouchMatrix(); }
     std::optional<TouchMatrix> CurrentMatrix(const QString&) override { return std::nullopt; }
