@@ -29,7 +29,7 @@ public:
     ~CMyDisplayBmp() override;
 
     CRect GetDisplayRect() const { return displayItem->displayRect; }
-    void SetLinkedSensor(CMySensorBmp* sensor) { linkedSensor = sensor; }
+    void SetLinkedSensor(CMySensorBmp* sensor);
     CMySensorBmp* GetLinkedSensor() const { return linkedSensor; }
     void SetDisplayIndex(int index) { displayItem->displayIndex = index; }
     QString GetDisplayUIDString() const { return displayItem ? displayItem->uidString : QString(); }
@@ -37,10 +37,18 @@ public:
     // The record itself, for the enumeration that fills it.
     CDisplayItem* GetDisplayItem() const { return displayItem.get(); }
 
+    // What a screen reader reads: the connector and the paired sensor.
+    QString AccessibleName() const;
+    // The icon's menu, opened at the icon as the keyboard asks for it.
+    void ShowMenuAtIcon();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Right click: the monitor's own menu (its touch and pen devices).
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Enter, Space and Shift+F10 open the same menu (the Menu key comes as a
+    // context-menu event).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<CDisplayItem> displayItem;

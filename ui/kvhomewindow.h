@@ -24,6 +24,7 @@
 #include "serial/sensor_event_sink.h"
 #include "ui/error_message_list.h"
 #include "ui/rotation_outcome.h"
+#include "ui/sensor_status.h"
 #include "ui/watched_ports.h"
 #include "util/settings_store.h"
 #include "util/ui_language.h"
@@ -140,6 +141,20 @@ public:
 
     // Drag-to-map: the drop of a sensor icon at a point in window coordinates.
     bool sensorDragDown(QPoint point, CMySensorBmp* sensor);
+    // What a drop of `sensor` on `display` does, for the keyboard menu and
+    // the bus. Done also when the two are paired already.
+    PanelChange pairSensorWithDisplay(CMySensorBmp* sensor, CMyDisplayBmp* display);
+
+    // For the desktop: the panel brought forward (a second start, the tray's
+    // "show" entry), the sensors as they stand, and the changes other
+    // programs may ask for. GUI thread.
+    void showPanel();
+    QList<SensorStatus> sensorStatuses();
+    PanelChange pairSensorWithMonitor(const QString& sensorId, const QString& monitor);
+    PanelChange setSensorEnabled(const QString& sensorId, bool enabled);
+    // Locking rotation is the stored "disableAllSensor" setting.
+    bool isRotationLocked() const { return gDisableAllSensor; }
+    PanelChange setRotationLocked(bool locked);
 
     // Tray icon, menus, web links, exit.
     void creatSystemTray();
@@ -167,6 +182,10 @@ public:
 
 signals:
     void createSensorDeviceNotifySignal(RegDeviceParam* rdp);
+    // The lock changed, from any of its switches (settings dialog, tray, bus).
+    void rotationLockChanged(bool locked);
+    // A monitor was turned for a sensor's report; emitted on the receive thread.
+    void sensorTurned(const QString& sensorId, const QString& monitor, const QString& rotationWord);
 
 public slots:
     void createSensorDeviceNotify(RegDeviceParam* rdp);
@@ -196,6 +215,8 @@ public:
     QAction* traySettingAction = nullptr;
     QAction* trayAboutAction = nullptr;
     QAction* trayExitAction = nullptr;
+    QAction* trayShowAction = nullptr;
+    QAction* trayLockAction = nullptr;  // checkable: follows the rotation lock
     QPushButton* menuButton = nullptr;
     QPushButton* minButton = nullptr;
     QPushButton* closeButton = nullptr;
@@ -214,6 +235,10 @@ private:
     void notePortOutcome(const QString& port, PortOutcome outcome, int error);
     // Takes a sensor icon out of the panel; the caller removes it from the list.
     void retireSensorIcon(CMySensorBmp* icon);
+    // Pairs `sensor` with `target` as a drop does; both list locks held.
+    // False when a settings write failed.
+    bool linkDroppedSensor(CMySensorBmp* sensor, CMyDisplayBmp* target);
+    CMySensorBmp* findSensorIcon(const QString& sensorId) const;
     // Whether a live, registered session reports this sensor.
     bool sessionServes(long long deviceId);
 

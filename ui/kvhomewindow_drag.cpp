@@ -1,4 +1,6 @@
 // Drag-to-map: a sensor icon dropped on a display icon is paired with it.
+// The keyboard menu's "pair with" and the bus do the same through
+// pairSensorWithDisplay.
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/kvhomewindow.h"
@@ -16,6 +18,34 @@ bool TakesDrop(const CMyDisplayBmp* display, const QPoint& point) {
 
 }  // namespace
 
+bool KVHomeWindow::linkDroppedSensor(CMySensorBmp* sensor, CMyDisplayBmp* target) {
+    CMyDisplayBmp* previousDisplay = sensor->GetLinkedDisplay();
+    CMySensorBmp* occupant = target->GetLinkedSensor();
+    bool written = true;
+
+    // A reset lastDirection makes the next report turn the new display.
+    sensor->lastDirection = 0;
+    if (occupant) {
+        occupant->lastDirection = 0;
+        if (previousDisplay) {
+            previousDisplay->SetLinkedSensor(occupant);
+            occupant->SetLinkedDisplay(previousDisplay);
+            written &= setSensorMappedDisplayNameUIDString(occupant->GetIDString(),
+                                                           previousDisplay->GetDisplayUIDString());
+        } else {
+            occupant->SetLinkedDisplay(nullptr);
+            written &= setSensorMappedDisplayNameUIDString(occupant->GetIDString(), QString());
+        }
+    } else if (previousDisplay) {
+        previousDisplay->SetLinkedSensor(nullptr);
+    }
+
+    target->SetLinkedSensor(sensor);
+    sensor->SetLinkedDisplay(target);
+    written &= setSensorMappedDisplayNameUIDString(sensor->GetIDString(), target->GetDisplayUIDString());
+    return written;
+}
+
 bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
     bool taken = false;
     {
@@ -28,34 +58,28 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
         for (CMyDisplayBmp* target : displayBmpList) {
             if (target == sensor->GetLinkedDisplay() || !TakesDrop(target, point))
                 continue;
-
-            CMyDisplayBmp* previousDisplay = sensor->GetLinkedDisplay();
-            CMySensorBmp* occupant = target->GetLinkedSensor();
-
-            // A reset lastDirection makes the next report turn the new display.
-            sensor->lastDirection = 0;
-            if (occupant) {
-                occupant->lastDirection = 0;
-                if (previousDisplay) {
-                    previousDisplay->SetLinkedSensor(occupant);
-                    occupant->SetLinkedDisplay(previousDisplay);
-                    setSensorMappedDisplayNameUIDString(occupant->GetIDString(),
-                                                        previousDisplay->GetDisplayUIDString());
-                } else {
-                    occupant->SetLinkedDisplay(nullptr);
-                    setSensorMappedDisplayNameUIDString(occupant->GetIDString(), QString());
-                }
-            } else if (previousDisplay) {
-                previousDisplay->SetLinkedSensor(nullptr);
-            }
-
-            target->SetLinkedSensor(sensor);
-            sensor->SetLinkedDisplay(target);
-            setSensorMappedDisplayNameUIDString(sensor->GetIDString(), target->GetDisplayUIDString());
+            linkDroppedSensor(sensor, target);
             taken = true;
         }
     }
     if (taken)
         relayoutDisplayItems(true);
     return taken;
+}
+
+PanelChange KVHomeWindow::pairSensorWithDisplay(CMySensorBmp* sensor, CMyDisplayBmp* display) {
+    bool written = true;
+    {
+        std::lock_guard<std::mutex> sensorLock(sensorListMutex);
+        std::lock_guard<std::mutex> displayLock(displayListMutex);
+        if (!sensorBmpList.contains(sensor))
+            return PanelChange::UnknownSensor;
+        if (!displayBmpList.contains(display))
+            return PanelChange::UnknownMonitor;
+        if (sensor->GetLinkedDisplay() == display)
+            return PanelChange::Done;
+        written = linkDroppedSensor(sensor, display);
+    }
+    relayoutDisplayItems(true);
+    return written ? PanelChange::Done : PanelChange::NotSaved;
 }

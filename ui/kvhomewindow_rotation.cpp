@@ -17,6 +17,7 @@
 
 void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     QString output;
+    QString sensorId;
     int code = 0;
     {
         std::lock_guard<std::mutex> lock(sensorListMutex);
@@ -32,6 +33,8 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
 
         icon->SetOrientaitonValue(static_cast<uint8_t>(direction));
         icon->lastDirection = direction;
+        icon->settledDirection = direction;
+        sensorId = icon->GetIDString();
         // Widgets belong to the GUI thread: ask it to repaint. The posted call
         // is dropped by Qt if the icon is deleted before it runs.
         QMetaObject::invokeMethod(icon, "update", Qt::QueuedConnection);
@@ -47,7 +50,13 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     if (gDisableAllSensor)
         return;
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
-    reportRotationOutcome(ToRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs)));
+    const DisplayRotation rotation = RotationFromCode(code);
+    const RotationOutcome outcome =
+        ToRotationOutcome(displayBackend->rotate(output, rotation, &closingDown, kXrandrTimeoutMs));
+    reportRotationOutcome(outcome);
+    // For the programs following the bus.
+    if (outcome.result == RotationOutcome::Result::Done && !output.isEmpty())
+        emit sensorTurned(sensorId, output, RotationWord(rotation));
     // Touch and pen devices follow the rotation the X server reports now
     // (on Wayland the compositor maps them itself).
     if (touchMapping && displayBackend->family() == QLatin1String("x11"))

@@ -60,6 +60,9 @@ KVSettingDlg::KVSettingDlg(QWidget* parent) : QDialog(parent), ui(new Ui_KVSetti
     // Autostart is not offered: the box is loaded and saved but never shown.
     autoRunBox->hide();
     loadParam();
+    // The lock can change while the dialog is open (tray, another program).
+    if (pgHomeWindow)
+        connect(pgHomeWindow, &KVHomeWindow::rotationLockChanged, disableAllBox, &QCheckBox::setChecked);
 }
 
 KVSettingDlg::~KVSettingDlg()
@@ -81,7 +84,10 @@ bool KVSettingDlg::saveParam()
     settings.setValue("disableAllSensor", disableAllBox->isChecked());
     settings.setValue("autoHiddenAfterAutoRun", autoHiddenBox->isChecked());
     settings.setValue("autoRun", autoRunBox->isChecked());
-    gDisableAllSensor = disableAllBox->isChecked();
+    // The tray's lock item and the bus follow the box.
+    const bool locked = disableAllBox->isChecked();
+    if (gDisableAllSensor.exchange(locked) != locked && pgHomeWindow)
+        emit pgHomeWindow->rotationLockChanged(locked);
     return FinishSettingsWrite(settings, {"disableAllSensor", "autoHiddenAfterAutoRun", "autoRun"});
 }
 

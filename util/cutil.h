@@ -32,7 +32,7 @@ public:
 
     // Settings (one QSettings per call).
     static bool GetSensorDisableStatus(const QString& idString);
-    static void SetSensorDisableStatus(const QString& idString, bool disabled);
+    static bool SetSensorDisableStatus(const QString& idString, bool disabled);  // false: not stored
     static bool IsDisableAllSensor();
     static void GetSensorPasteSettings(const QString& idString, int& pasteOnSideType, int& pasteOrientationType);
     static bool IsAutoHideAfterAutoRun();

@@ -28,11 +28,11 @@ bool CUtil::GetSensorDisableStatus(const QString& idString) {
     return ReadSettingsBool(QStringLiteral("sensorID_") + idString, false);
 }
 
-void CUtil::SetSensorDisableStatus(const QString& idString, bool disabled) {
+bool CUtil::SetSensorDisableStatus(const QString& idString, bool disabled) {
     SettingsFile settings;
     const QString key = QStringLiteral("sensorID_") + idString;
     settings.setValue(key, disabled);
-    FinishSettingsWrite(settings, {key});
+    return FinishSettingsWrite(settings, {key});
 }
 
 bool CUtil::IsDisableAllSensor() { return ReadSettingsBool(QStringLiteral("disableAllSensor"), false); }
