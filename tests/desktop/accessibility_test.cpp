@@ -34,7 +34,7 @@ TEST(Accessibility, ScreenReaderFindsEveryControlAndPairsBySensorWithKeysOnly)
                               "--method", "org.a11y.Bus.GetAddress"}).code == 0;
     }, 10000));
 
-    PtySensor sensor(0x4142434445464748ULL);
+    PtySensor sensor(0x41424344454647ULL);
     QProcessEnvironment env = session.Environment();
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QProcess* program = session.Start({"--port", sensor.Path()});
@@ -42,7 +42,7 @@ TEST(Accessibility, ScreenReaderFindsEveryControlAndPairsBySensorWithKeysOnly)
     ASSERT_TRUE(kvtest::WaitUntil([&] { return session.Setting("sensorMap_" + sensor.Id()) == "DUMMY0"; }, 20000))
         << program->readAllStandardError().toStdString();
 
-    const Ran client = kvtest::RunTool("/usr/bin/python3", {KVZELMO_ATSPI_CLIENT, sensor.Id(), "DUMMY1"}, env, 90000);
+    const Ran client = kvtest::RunTool("/usr/bin/python3", {KVZELMO_ATSPI_CLIENT, sensor.Id(), "DUMMY1", "1", QString::number(program->processId())}, env, 90000);
     EXPECT_EQ(client.code, 0) << client.out.toStdString() << client.err.toStdString();
     EXPECT_EQ(session.Setting("sensorMap_" + sensor.Id()), "DUMMY1") << client.out.toStdString();
 

@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """The panel as a screen reader meets it, through AT-SPI (pyatspi).
 
-  atspi_panel.py SENSOR_ID TARGET_MONITOR
+  atspi_panel.py SENSOR_ID TARGET_MONITOR TARGET_POSITION PROGRAM_PID
 
 Checks that every push button has a name and that the sensor and monitor
 icons are there with theirs; then, with keys only (xdotool), brings the focus
 to the sensor icon with Tab, opens its menu with Shift+F10 and pairs it with
-TARGET_MONITOR under "Pair with monitor". Prints what it found; exit status 0
+TARGET_MONITOR, the TARGET_POSITION-th (from 0) under "Pair with monitor". Prints what it found; exit status 0
 when everything held.
 """
 import subprocess
@@ -48,7 +48,7 @@ def application():
 
 
 def key(*keys):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+    subprocess.run(["xdotool", "key", *keys], check=True)
     time.sleep(0.2)
 
 
@@ -57,7 +57,7 @@ def focused(node):
 
 
 def main():
-    sensor_id, target = sys.argv[1], sys.argv[2]
+    sensor_id, target, position, pid = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     app = wait_for(application, 20)
     if app is None:
         print("FAULT: kvZelmo is not on the accessibility bus")
@@ -70,9 +70,11 @@ def main():
             print("%s: %r" % (role, node.name), flush=True)
             if not node.name:
                 fault("a %s has no name" % role)
-    sensors = [n for n in nodes if sensor_id in (n.name or "")
+    # "Zelmo传感器 ID，direction，显示器 NAME" and "显示器 NAME，传感器 ID" (or their English).
+    sensors = [n for n in nodes if (n.name or "").startswith(("Zelmo传感器 " + sensor_id, "Zelmo sensor " + sensor_id))
                and n.getState().contains(pyatspi.STATE_FOCUSABLE)]
-    monitors = [n for n in nodes if target in (n.name or "") and sensor_id not in (n.name or "")]
+    monitors = [n for n in nodes if (n.name or "").startswith(("显示器 " + target, "Monitor " + target))
+                and n.getState().contains(pyatspi.STATE_FOCUSABLE)]
     if not sensors:
         fault("no sensor icon named with %s" % sensor_id)
         return 1
@@ -95,29 +97,22 @@ def main():
         fault("Tab never reached the sensor icon")
         return 1
 
+    # Qt keeps popup menus out of the application's accessible children (a
+    # screen reader meets them through focus events), so the menu is seen
+    # as the window it is.
+    def windows():
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                              capture_output=True, text=True).stdout.split()
+    before = len(windows())
     key("shift+F10")
-    def pair_item():
-        for node in walk(application()):
-            if node.getRoleName() == "menu item" and node.name in ("配对到显示器", "Pair with monitor") \
-                    and node.getState().contains(pyatspi.STATE_SHOWING):
-                return node
-        return None
-    if not wait_for(pair_item, 5):
-        fault("Shift+F10 opened no menu with the pairing entry")
+    if not wait_for(lambda: len(windows()) > before, 5):
+        fault("Shift+F10 opened no menu")
         return 1
-    # The pairing entry is the menu's last: Up from nothing selects it,
-    # Right opens the monitors, in the panel's order.
+    # "配对到显示器" (pair with monitor) is the menu's last entry: Up from
+    # nothing selects it, Right opens the monitors in the panel's order.
     key("Up")
     key("Right")
-    monitor_names = [n.name for n in walk(application())
-                     if n.getRoleName() in ("menu item", "check menu item")
-                     and n.getState().contains(pyatspi.STATE_SHOWING)]
-    print("menu items: %r" % monitor_names, flush=True)
-    downs = 0
-    submenu = [n for n in monitor_names if n.startswith("DUMMY") or n == "screen"]
-    if target in submenu:
-        downs = submenu.index(target)
-    for _ in range(downs):
+    for _ in range(position):
         key("Down")
     key("Return")
 

@@ -75,7 +75,7 @@ protected:
 
 TEST_F(DesktopBusTest, EveryTurnReachesTheMonitorClientAndTheStatus)
 {
-    PtySensor sensor(0x0102030405060708ULL);
+    PtySensor sensor(0x01020304050607ULL);
     StartWith({&sensor});
     const QString monitor = StatusField(StatusLines(session).value(sensor.Id()), "monitor");
 
@@ -113,7 +113,7 @@ TEST_F(DesktopBusTest, EveryTurnReachesTheMonitorClientAndTheStatus)
 
 TEST_F(DesktopBusTest, LockStopsTurningAndIsKeptUnlockTurnsAgain)
 {
-    PtySensor sensor(0x1112131415161718ULL);
+    PtySensor sensor(0x11121314151617ULL);
     StartWith({&sensor});
 
     const Ran locked = session.Run({"--lock"});
@@ -142,8 +142,8 @@ TEST_F(DesktopBusTest, PairingAndSwitchingThroughTheBusWriteWhatThePanelWrites)
     KVTEST_REQUIRE_XORG();
     const QString display = qEnvironmentVariable("DISPLAY");
     ASSERT_TRUE(kvtest::EnableDummyOutput(display, 1, 0));
-    PtySensor a(0x2122232425262728ULL);
-    PtySensor b(0x3132333435363738ULL);
+    PtySensor a(0x21222324252627ULL);
+    PtySensor b(0x31323334353637ULL);
     StartWith({&a, &b});
     const auto before = StatusLines(session);
     const QString monitorA = StatusField(before.value(a.Id()), "monitor");

@@ -42,7 +42,7 @@ private:
 // A simulated sensor; the program is told its terminal with --port.
 class PtySensor {
 public:
-    explicit PtySensor(uint64_t deviceId);
+    explicit PtySensor(uint64_t deviceId);  // 56 bits, as the sensor sends it
     QString Path() const { return QString::fromStdString(sensor.SlavePath()); }
     QString Id() const;
     bool Report(uint8_t direction);  // one report that settles on `direction` when repeated

@@ -3,6 +3,7 @@
 // 200 % (Xft.dpi 192) the panel is twice its size.
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <gtest/gtest.h>
 
 #include "desktop_fixture.h"
