@@ -237,6 +237,8 @@ void CMySensorBmp::showContextMenu(const QPoint& globalPos) {
     menu.addSeparator();
     // What a drag does, for the keyboard (and anyone who prefers a menu).
     QMenu* pairMenu = menu.addMenu(QCoreApplication::translate("CMySensorBmp", "配对到显示器"));
+    // Its entries are the monitors' names as the desktop gives them, in no language.
+    pairMenu->setProperty("untranslatedNames", true);
     const QList<CMyDisplayBmp*> displays = pgHomeWindow ? pgHomeWindow->displayBmpList : QList<CMyDisplayBmp*>();
     for (CMyDisplayBmp* display : displays) {
         QAction* pair = pairMenu->addAction(display->GetDisplayUIDString());

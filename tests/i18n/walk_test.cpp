@@ -147,7 +147,9 @@ struct Language {
 // window manager would show it (the test's X server has none).
 QImage Picture(QWidget* w)
 {
-    const QImage body = w->grab().toImage();
+    // In device pixels: at 200 % the picture shows what the screen shows.
+    QImage body = w->grab().toImage();
+    body.setDevicePixelRatio(1);
     if (!w->isWindow() || qobject_cast<QMenu*>(w))
         return body;
     const int strip = QFontMetrics(QApplication::font()).height() + 8;
