@@ -20,7 +20,7 @@
 #include "ui/kvhomewindow.h"
 #include "app/desktop_bus_service.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
+#include "settings/settings_file.h"
 #include "util/ui_language.h"
 
 // Last: Xlib defines macros that clash with Qt names.

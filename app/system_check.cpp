@@ -19,7 +19,7 @@
 #include "serial/serial_line.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
+#include "settings/settings_file.h"
 #include "util/surroundings.h"
 #include "util/ui_language.h"
 

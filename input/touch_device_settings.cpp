@@ -1,34 +1,23 @@
 #include "input/touch_device_settings.h"
 
-#include <QSettings>
 #include <QVariant>
 
-#include "util/cutil.h"
+#include "settings/settings_store.h"
 
 namespace {
 
 const QString kKeyPrefix = QStringLiteral("touchDevices_");
-
-QSettings::Status Write(const TouchDeviceLists& lists)
-{
-    QSettings settings(QString::fromLatin1(kConfigFileName), QSettings::IniFormat);
-    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
-        settings.setValue(kKeyPrefix + it.key(), it.value().join(QLatin1Char(';')));
-    settings.sync();
-    return settings.status();
-}
 
 }  // namespace
 
 TouchDeviceLists LoadTouchDeviceLists()
 {
     TouchDeviceLists lists;
-    QSettings settings(QString::fromLatin1(kConfigFileName), QSettings::IniFormat);
-    const QStringList keys = settings.childKeys();
+    const QStringList keys = SettingKeys(kKeyPrefix);
     for (const QString& key : keys) {
-        if (!key.startsWith(kKeyPrefix) || key.size() == kKeyPrefix.size())
+        if (key.size() == kKeyPrefix.size())
             continue;
-        const QVariant value = settings.value(key);
+        const QVariant value = ReadSetting(key);
         // Written by hand without quotes, a name with a comma reads as a list.
         const QString text = value.type() == QVariant::StringList
                                  ? value.toStringList().join(QLatin1Char(','))
@@ -46,5 +35,8 @@ TouchDeviceLists LoadTouchDeviceLists()
 
 bool SaveTouchDeviceLists(const TouchDeviceLists& lists)
 {
-    return Write(lists) == QSettings::NoError;
+    QVariantMap values;
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+        values.insert(kKeyPrefix + it.key(), it.value().join(QLatin1Char(';')));
+    return WriteSettings(values);
 }

@@ -31,7 +31,7 @@ cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64
 cmake --build "$build" -j"$(nproc)" || fail "build"
 file -b "$build/app/kvzelmo" | grep -q 'ARM aarch64' || fail "$build/app/kvzelmo is not an ARM64 program"
 
-export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: QT_XCB_GL_INTEGRATION=none
+export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: DBUS_SYSTEM_BUS_ADDRESS=disabled: QT_XCB_GL_INTEGRATION=none
 unset DISPLAY WAYLAND_DISPLAY || true
 
 exclude_regex=$(IFS='|'; echo "${excluded[*]}")

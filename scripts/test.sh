@@ -17,8 +17,10 @@ bash scripts/install-deps.sh --test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=xcb
 # No session bus or OpenGL in the tests' private X servers: keeps libdbus and
-# the GL plugin out of the leak and race reports.
-export DBUS_SESSION_BUS_ADDRESS=disabled: QT_XCB_GL_INTEGRATION=none
+# the GL plugin out of the leak and race reports. No system bus either: a
+# machine's own logind must not switch the programs under test (the session
+# tests bring their own).
+export DBUS_SESSION_BUS_ADDRESS=disabled: DBUS_SYSTEM_BUS_ADDRESS=disabled: QT_XCB_GL_INTEGRATION=none
 unset DISPLAY WAYLAND_DISPLAY || true
 
 configure_and_build() {  # dir, extra cmake args...

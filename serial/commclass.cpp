@@ -1,12 +1,14 @@
 #include "serial/commclass.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -86,6 +88,11 @@ int CommClass::Open(const std::string& name, int baud)
         descriptor.store(-1);
         return -1;
     }
+    // One reader per sensor: while this session holds the line, another
+    // program's open fails with EBUSY instead of sharing the byte stream
+    // (two readers would each get broken packets). Root's opens ignore it.
+    if (ioctl(fd, TIOCEXCL) != 0)
+        perror("TIOCEXCL");
     {
         // Opened at last: an earlier failed attempt is history.
         std::lock_guard<std::mutex> lock(nameMutex);
@@ -117,6 +124,7 @@ int CommClass::Open(const std::string& name, int baud)
 void CommClass::Close()
 {
     RequestStop();
+    LetGoOfDevice();
     descriptor.store(0);
     openedFlag.store(0);
     std::lock_guard<std::mutex> lock(queueMutex);
@@ -159,11 +167,34 @@ void CommClass::ThreadEnded()
 
 void CommClass::ReleaseDevice()
 {
+    std::lock_guard<std::mutex> lock(deviceMutex);
     const int32_t fd = ownedFd.exchange(-1);
     if (fd >= 0) {
         descriptor.store(0);
+        if (!deviceLetGo)
+            ioctl(fd, TIOCNXCL);  // a pty's line outlives this close: leave it shareable again
         close(fd);
     }
+}
+
+void CommClass::LetGoOfDevice()
+{
+    // The threads may still hold the descriptor's number for a moment (one
+    // may wait for xrandr up to 30 s), so the number stays taken until the
+    // last of them closes it; what it points at becomes /dev/null now. The
+    // device itself is closed as soon as no call on it is under way, and
+    // the user's next session can have it.
+    std::lock_guard<std::mutex> lock(deviceMutex);
+    const int32_t fd = ownedFd.load();
+    if (fd < 0 || deviceLetGo)
+        return;
+    ioctl(fd, TIOCNXCL);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
+        return;  // the threads close the device as they end, a moment later
+    if (dup3(null, fd, O_CLOEXEC) == fd)
+        deviceLetGo = true;
+    close(null);
 }
 
 std::string CommClass::GetPortName() const

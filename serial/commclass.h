@@ -41,7 +41,10 @@ public:
     // After a failed open or set-up (LastFailure says which) the session may
     // be opened again.
     int Open(const std::string& portName, int baud);
-    // Asks the threads to stop and returns at once. A stopped session never runs again.
+    // Asks the threads to stop and lets go of the device at once (its
+    // descriptor then points at /dev/null until the threads have ended), so
+    // that another program may open it right away. A stopped session never
+    // runs again.
     void Close();
 
     // Queues one packet behind the sync byte; the oldest is dropped beyond
@@ -96,6 +99,7 @@ private:
     bool PauseUnlessStopped(int ms) const;
     void ThreadEnded();
     void ReleaseDevice();
+    void LetGoOfDevice();
     void RecordFailure(SerialFailure::Step step, int error);
 
     std::deque<ItemPtr> sendQueue;
@@ -121,6 +125,8 @@ private:
     SensorEventSink* const sink;
     // The device stays open until the last thread has ended, then the last one closes it.
     std::atomic<int32_t> ownedFd{-1};
+    std::mutex deviceMutex;    // orders letting go of the device with closing it
+    bool deviceLetGo = false;  // guarded by deviceMutex
     std::atomic<int32_t> liveThreads{0};
     int wakeFd = -1;  // eventfd, readable once a stop was requested
     bool started = false;

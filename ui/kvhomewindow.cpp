@@ -31,6 +31,7 @@
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
+#include "ui/login_session.h"
 #include "ui/maker_service.h"
 #include "ui/panel_accessibility.h"
 #include "ui/scaled_picture.h"
@@ -61,6 +62,10 @@ constexpr uint64_t kAutoRunUptimeLimitMs = 19999;
 // A monitor change comes as a burst of events; one refresh after it settles.
 constexpr int kDisplayChangeSettleMs = 100;
 constexpr int kComPortCheckMs = 2000;
+// After a switch back to this user: how long, and how often, ports that the
+// other user's program still holds are quietly tried again.
+constexpr uint64_t kPortReclaimMs = 2000;
+constexpr int kPortReclaimIntervalMs = 250;
 
 QPushButton* MakeTitleButton(QWidget* parent, int x, const char* iconPath, const QString& name)
 {
@@ -213,6 +218,15 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     // The timer stays as the safety net for whatever no event reports.
     portEvents = new PortEvents(this);
     connect(portEvents, &PortEvents::changed, this, &KVHomeWindow::comPortCheck);
+    portReclaimTimer = new QTimer(this);
+    portReclaimTimer->setInterval(kPortReclaimIntervalMs);
+    connect(portReclaimTimer, &QTimer::timeout, this, [this] {
+        if (CUtil::GetTickCount() >= reclaimUntilMs)
+            portReclaimTimer->stop();
+        comPortCheck();
+    });
+    loginSession = LoginSession::ForThisProcess(this);
+    connect(loginSession, &LoginSession::activeChanged, this, &KVHomeWindow::followLoginSession);
 
     // Emitted on receive threads; the automatic type makes it a queued call
     // into the GUI thread.
@@ -274,6 +288,8 @@ KVHomeWindow::~KVHomeWindow()
     DeleteAndClear(randrEvents);
     DeleteAndClear(displayChangeTimer);
     DeleteAndClear(portEvents);
+    DeleteAndClear(loginSession);
+    DeleteAndClear(portReclaimTimer);
     DeleteAndClear(displayRefreshTimer);
     if (comPortCheckTimer)
         comPortCheckTimer->stop();
@@ -334,6 +350,21 @@ void KVHomeWindow::closeEvent(QCloseEvent* event)
     // command's alone.
     event->ignore();
     windowMin();
+}
+
+void KVHomeWindow::followLoginSession(bool active)
+{
+    if (active == !releasedForOtherSession)
+        return;
+    releasedForOtherSession = !active;
+    if (active) {
+        reclaimUntilMs = CUtil::GetTickCount() + kPortReclaimMs;
+        portReclaimTimer->start();
+    } else {
+        portReclaimTimer->stop();
+    }
+    // Lets go of every port, or opens every port again, right now.
+    comPortCheck();
 }
 
 void KVHomeWindow::setSerialPortListSource(SerialPortListSource source)

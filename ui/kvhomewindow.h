@@ -26,7 +26,7 @@
 #include "ui/rotation_outcome.h"
 #include "ui/sensor_status.h"
 #include "ui/watched_ports.h"
-#include "util/settings_store.h"
+#include "settings/settings_store.h"
 #include "util/ui_language.h"
 
 class AsyncMonitorLister;
@@ -46,6 +46,7 @@ class QSystemTrayIcon;
 class QTimer;
 class PortEvents;
 class KVHomeWindow;
+class LoginSession;
 
 // Layout integers, in pixels.
 extern int window_width;
@@ -171,6 +172,12 @@ public:
     void setSerialPortListSource(SerialPortListSource source);
     // Ports named on the command line, watched besides the scanned adapters.
     void setWatchedPorts(const QStringList& paths);
+    // Fast user switching: while the user's login session is not the active
+    // one, every sensor port is let go (the active user's program reads the
+    // sensors then); when it is active again they are opened at once, as if
+    // plugged in afresh. Nothing shows for it.
+    void followLoginSession(bool active);
+    bool portsReleased() const { return releasedForOtherSession; }
     // Whether construction decided to keep the window hidden at start.
     bool IsHiddenAtStart() const { return hiddenAtStart; }
 
@@ -203,10 +210,14 @@ public:
     QList<CMySensorBmp*> sensorBmpList;
     QList<CMyDisplayBmp*> displayBmpList;
     QTimer* comPortCheckTimer = nullptr;
+    // Runs the scan often for a moment after the session became active
+    // again: the other user's program may still be letting go of a port.
+    QTimer* portReclaimTimer = nullptr;
     QTimer* displayRefreshTimer = nullptr;
     QTimer* displayChangeTimer = nullptr;  // single shot: compresses change notifications
     // Runs the port scan as soon as an adapter (or a watched path) comes or goes.
     PortEvents* portEvents = nullptr;
+    LoginSession* loginSession = nullptr;
     std::mutex displayListMutex;
     std::mutex sensorListMutex;
     uint16_t moduleFunctionBits = 0;
@@ -251,6 +262,8 @@ private:
     QMap<QString, SerialFailure> retiredPortFailures;
     SerialPortListSource portListSource;
     bool hiddenAtStart = false;
+    bool releasedForOtherSession = false;
+    uint64_t reclaimUntilMs = 0;  // monotonic; busy ports stay unreported until then
     // Set when the window starts closing down: a receive thread waiting for a
     // hung xrandr stops waiting, so quitting never waits for the tool.
     std::atomic<bool> closingDown{false};

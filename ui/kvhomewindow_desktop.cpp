@@ -10,8 +10,7 @@
 #include "ui/csensoritem.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
-#include "util/settings_store.h"
+#include "settings/settings_store.h"
 #include "display/rotation_names.h"
 
 QString DirectionWord(int direction) {
@@ -87,9 +86,7 @@ PanelChange KVHomeWindow::setSensorEnabled(const QString& sensorId, bool enabled
 }
 
 PanelChange KVHomeWindow::setRotationLocked(bool locked) {
-    SettingsFile settings;
-    settings.setValue(QStringLiteral("disableAllSensor"), locked);
-    const bool written = FinishSettingsWrite(settings, {QStringLiteral("disableAllSensor")});
+    const bool written = WriteSettings({{QStringLiteral("disableAllSensor"), locked}});
     // Like the settings dialog: the switch acts at once, the file catches up.
     const bool changed = gDisableAllSensor.exchange(locked) != locked;
     if (changed)

@@ -201,7 +201,9 @@ void KVHomeWindow::comPortCheck() {
         retired = new RetiredSessions(retiredOwner);
 
     const QList<SerialPortEntry> ports = portListSource ? portListSource() : SystemSerialPorts();
-    const QStringList candidates = candidatePorts(ports);
+    // While another user's session is the active one, no port is ours: every
+    // session gives way as if its port had gone, and none is opened.
+    const QStringList candidates = releasedForOtherSession ? QStringList() : candidatePorts(ports);
     // A port that went while it had no session (a silent one waiting for its
     // next try) is forgotten too: plugged in again, it starts afresh.
     for (const std::string& known : portRetryBook.Ports()) {

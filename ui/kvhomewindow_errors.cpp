@@ -245,7 +245,7 @@ void KVHomeWindow::settingsWriteFinished(bool written, const SettingsWrite& writ
 
 void KVHomeWindow::retryFailedSettingsWrites() {
     for (auto it = failedSettingsWrites.begin(); it != failedSettingsWrites.end();) {
-        if (it->values.isEmpty() || StoreSettingValues(it->filePath, it->values))
+        if (it->values.isEmpty() || RetrySettingsWrite(*it))
             it = failedSettingsWrites.erase(it);
         else
             ++it;

@@ -1,15 +1,13 @@
 // Sensor-to-display pairing: rebuilt from the stored "sensorMap_" entries
 // whenever the set of sensors or displays changes.
 #include <QLabel>
-#include <QSettings>
 
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
-#include "util/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -82,14 +80,11 @@ void KVHomeWindow::refreshDisplayAndSensorMaps() {
 }
 
 QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorId) {
-    SettingsFile settings;
-    return settings.value(MapKey(sensorId), QString()).toString();
+    return ReadSetting(MapKey(sensorId), QString()).toString();
 }
 
 bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
-    SettingsFile settings;
-    settings.setValue(MapKey(sensorId), displayUid);
-    return FinishSettingsWrite(settings, {MapKey(sensorId)});
+    return WriteSettings({{MapKey(sensorId), displayUid}});
 }
 
 void KVHomeWindow::getSavedSensorDisplayListMap(QMap<QString, QString>&) {}

@@ -8,6 +8,7 @@
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
 #include "ui/port_failure_message.h"
+#include "util/cutil.h"
 #include "util/surroundings.h"
 
 namespace {
@@ -19,6 +20,17 @@ bool IsCh340(const SerialPortEntry& port) {
 }  // namespace
 
 void KVHomeWindow::updatePortMessages(const QList<SerialPortEntry>& ports) {
+    const int portCodes[] = {kPortNoPermissionCode, kPortBusyCode, kPortOpenFailedCode, kNoSensorAnswersCode};
+    if (releasedForOtherSession) {
+        // Ports let go for another user's session are nothing to report.
+        for (int code : portCodes)
+            removeErrorMsg(code);
+        removeErrorMsg(kBrlttyCode);
+        return;
+    }
+    // Right after a switch back the other user's program may still hold a
+    // port for a moment; it is tried again shortly, without a message.
+    const bool reclaiming = CUtil::GetTickCount() < reclaimUntilMs;
     QMap<int, QStringList> portsByCode;
     QString firstOpenReason;
     {
@@ -40,9 +52,9 @@ void KVHomeWindow::updatePortMessages(const QList<SerialPortEntry>& ports) {
             portsByCode[code] << it.key();
     }
 
-    for (int code : {kPortNoPermissionCode, kPortBusyCode, kPortOpenFailedCode, kNoSensorAnswersCode}) {
+    for (int code : portCodes) {
         const QStringList failing = portsByCode.value(code);
-        if (failing.isEmpty()) {
+        if (failing.isEmpty() || (code == kPortBusyCode && reclaiming)) {
             removeErrorMsg(code);
             continue;
         }

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QPushButton>
-#include <QSettings>
 #include <mutex>
 
 #include "ui/cmysensorbmp.h"
@@ -11,8 +10,7 @@
 #include "ui/kvhomewindow.h"
 #include "ui/ui_kvsensorconfigdlg.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
-#include "util/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -54,9 +52,8 @@ KVSensorConfigDlg::~KVSensorConfigDlg()
 
 void KVSensorConfigDlg::LoadParam()
 {
-    SettingsFile settings;
-    pasteOnSideType = settings.value(idString + "_pasteOnSideType", 0).toInt();
-    pasteOrientationType = settings.value(idString + "_pasteOrientationType", 0).toInt();
+    pasteOnSideType = ReadSettingInt(idString + "_pasteOnSideType", 0);
+    pasteOrientationType = ReadSettingInt(idString + "_pasteOrientationType", 0);
     RefrshOrientationUI();
 }
 
@@ -64,13 +61,10 @@ bool KVSensorConfigDlg::SaveParam()
 {
     if (!sensor)
         return true;
-    SettingsFile settings;
-    settings.setValue(idString + "_pasteOnSideType", pasteOnSideType);
-    settings.setValue(idString + "_pasteOrientationType", pasteOrientationType);
-    const bool written =
-        FinishSettingsWrite(settings, {idString + "_pasteOnSideType", idString + "_pasteOrientationType"});
+    const bool written = WriteSettings(
+        {{idString + "_pasteOnSideType", pasteOnSideType}, {idString + "_pasteOrientationType", pasteOrientationType}});
 
-    // Read back through a second settings object (it sees the writes above),
+    // Read back from the file (it holds the writes above),
     // outside the lock so a receive thread never waits on file access.
     int side = 0;
     int orientation = 0;

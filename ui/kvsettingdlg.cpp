@@ -4,12 +4,10 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QSettings>
 
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
-#include "util/settings_store.h"
+#include "settings/settings_store.h"
 
 // The dialog's form, in the shape of a designer form.
 struct Ui_KVSettingDlg {
@@ -80,15 +78,13 @@ void KVSettingDlg::loadParam()
 
 bool KVSettingDlg::saveParam()
 {
-    SettingsFile settings;
-    settings.setValue("disableAllSensor", disableAllBox->isChecked());
-    settings.setValue("autoHiddenAfterAutoRun", autoHiddenBox->isChecked());
-    settings.setValue("autoRun", autoRunBox->isChecked());
     // The tray's lock item and the bus follow the box.
     const bool locked = disableAllBox->isChecked();
     if (gDisableAllSensor.exchange(locked) != locked && pgHomeWindow)
         emit pgHomeWindow->rotationLockChanged(locked);
-    return FinishSettingsWrite(settings, {"disableAllSensor", "autoHiddenAfterAutoRun", "autoRun"});
+    return WriteSettings({{QStringLiteral("disableAllSensor"), disableAllBox->isChecked()},
+                          {QStringLiteral("autoHiddenAfterAutoRun"), autoHiddenBox->isChecked()},
+                          {QStringLiteral("autoRun"), autoRunBox->isChecked()}});
 }
 
 void KVSettingDlg::disableAllSensorCheckBoxClicked()

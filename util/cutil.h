@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "display/display_types.h"
+#include "settings/settings_file.h"
 
 class QWidget;
 class CMyDisplayBmp;
@@ -23,14 +24,11 @@ struct CRect {
         : left(x), top(y), right(x + width), bottom(y + height) {}
 };
 
-// The settings file's name (its place: util/settings_file.h).
-extern const char* const kConfigFileName;  // "kvZelmoConfig.ini"
-
 class CUtil {
 public:
     CUtil() = default;
 
-    // Settings (one QSettings per call).
+    // Settings (through settings/settings_store.h).
     static bool GetSensorDisableStatus(const QString& idString);
     static bool SetSensorDisableStatus(const QString& idString, bool disabled);  // false: not stored
     static bool IsDisableAllSensor();

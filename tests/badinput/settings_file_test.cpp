@@ -21,7 +21,7 @@ using kvtest::WaitUntil;
 constexpr uint64_t kIdA = 0x07060504030201;  // "12345670"
 
 QString Stored(const QString& key) {
-    return QSettings(kConfigFileName, QSettings::IniFormat).value(key, "<absent>").toString();
+    return QSettings(SettingsFilePath(), QSettings::IniFormat).value(key, "<absent>").toString();
 }
 
 class SettingsFileTest : public testing::Test {

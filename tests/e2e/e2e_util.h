@@ -176,7 +176,7 @@ public:
 };
 
 inline void SetIniValue(const QString& key, const QVariant& value) {
-    QSettings(kConfigFileName, QSettings::IniFormat).setValue(key, value);
+    QSettings(SettingsFilePath(), QSettings::IniFormat).setValue(key, value);
 }
 
 }  // namespace kvtest

@@ -255,7 +255,7 @@ TEST_F(E2eTest, DragByRealMouseRepairsAndTheNextReportTurnsTheNewMonitor) {
         QTest::qWait(60);
     }
     ASSERT_EVENTUALLY_EQ(OutputOf(icon), QString("DUMMY1"));
-    EXPECT_EQ(QSettings(kConfigFileName, QSettings::IniFormat).value("sensorMap_12345670").toString(), "DUMMY1");
+    EXPECT_EQ(QSettings(SettingsFilePath(), QSettings::IniFormat).value("sensorMap_12345670").toString(), "DUMMY1");
 
     a.Turn(2);  // the same direction: the drop made it count again
     ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);

@@ -206,7 +206,7 @@ TEST_F(MessageCauseTest, UnwritableSettingsFileIsShownAndTheLostPairingIsWritten
     ASSERT_TRUE(QDir().rmdir(kConfigFileName));
     w.window->refreshDisplayItems();  // the display check retries the write
     EXPECT_TRUE(MessageText(*w.window, kConfigWriteErrorCode).isEmpty());
-    EXPECT_EQ(QSettings(kConfigFileName, QSettings::IniFormat).value("sensorMap_" + port.IdString()).toString(),
+    EXPECT_EQ(QSettings(SettingsFilePath(), QSettings::IniFormat).value("sensorMap_" + port.IdString()).toString(),
               icon->GetLinkedDisplay()->GetDisplayUIDString());
     ExpectLoggedOnceEach(log.Take(), text);
 }

@@ -21,10 +21,10 @@ constexpr const char* kPen = "Test Pen";
 constexpr const char* kHotplugged = "Hotplug XTEST pointer";  // of the master "Hotplug"
 
 inline void SetTouchList(const QString& monitor, const QString& devices) {
-    QSettings(kConfigFileName, QSettings::IniFormat).setValue("touchDevices_" + monitor, devices);
+    QSettings(SettingsFilePath(), QSettings::IniFormat).setValue("touchDevices_" + monitor, devices);
 }
 inline QString TouchList(const QString& monitor) {
-    return QSettings(kConfigFileName, QSettings::IniFormat).value("touchDevices_" + monitor).toString();
+    return QSettings(SettingsFilePath(), QSettings::IniFormat).value("touchDevices_" + monitor).toString();
 }
 
 inline bool HaveTouchDevices() {

@@ -1,11 +1,14 @@
 // The portable core of touch mapping: the matrix arithmetic, who owns which
 // device, and the stored lists.
+#include <QDir>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "input/touch_assignment.h"
 #include "input/touch_device_settings.h"
 #include "input/touch_matrix.h"
+#include "settings/settings_store.h"
 #include "temp_work_dir.h"
 #include "util/cutil.h"
 
@@ -97,7 +100,7 @@ TEST(TouchSettingsTest, ListsSurviveTheFileWithAwkwardNames) {
                                  {"HDMI-1", {}}};
     ASSERT_TRUE(SaveTouchDeviceLists(lists));
     EXPECT_EQ(LoadTouchDeviceLists(), lists);
-    EXPECT_EQ(QSettings(kConfigFileName, QSettings::IniFormat).value("touchDevices_DP-1").toString(),
+    EXPECT_EQ(QSettings(SettingsFilePath(), QSettings::IniFormat).value("touchDevices_DP-1").toString(),
               "Wacom Co.,Ltd. Pen and multitouch sensor Pen;ELAN Touchscreen");
 }
 
@@ -109,6 +112,43 @@ TEST(TouchSettingsTest, HandWrittenValuesAreTidied) {
     file.write("[General]\ntouchDevices_A=\" Pen ; ;Touch;Pen\"\ntouchDevices_B=Maker,Inc. Pen\nother=1\n");
     file.close();
     EXPECT_EQ(LoadTouchDeviceLists(), (TouchDeviceLists{{"A", {"Pen", "Touch"}}, {"B", {"Maker,Inc. Pen"}}}));
+}
+
+// The program chooses its settings file once at start; a touchscreen's choice
+// must land there, not beside whatever directory the program started from.
+TEST(TouchSettingsTest, ListsGoToTheChosenFileWhateverTheWorkingDirectory) {
+    QTemporaryDir config;
+    const QString path = config.filePath("kvZelmo/kvZelmoConfig.ini");
+    struct ChosenFile {
+        explicit ChosenFile(const QString& path) { SetSettingsFilePath(path); }
+        ~ChosenFile() { SetSettingsFilePath(QString()); }
+    } chosen(path);
+    kvtest::TempWorkDir startedIn;
+    const TouchDeviceLists lists{{"DP-1", {"ELAN Touchscreen"}}};
+    ASSERT_TRUE(SaveTouchDeviceLists(lists));
+    EXPECT_FALSE(QFile::exists(startedIn.filePath(kConfigFileName)));
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("touchDevices_DP-1").toString(), "ELAN Touchscreen");
+    kvtest::TempWorkDir elsewhere;
+    EXPECT_EQ(LoadTouchDeviceLists(), lists);
+}
+
+// A failed write reaches the panel's observer like any other, with the lists
+// to write again once the file takes them.
+TEST(TouchSettingsTest, FailedWriteIsReportedAndCanBeRepeated) {
+    kvtest::TempWorkDir dir;
+    ASSERT_TRUE(QDir().mkdir(kConfigFileName));  // no write can replace a directory
+    QList<QPair<bool, SettingsWrite>> seen;
+    SetSettingsWriteObserver([&](bool written, const SettingsWrite& write) { seen.append({written, write}); });
+    const bool saved = SaveTouchDeviceLists({{"DP-1", {"Pen", "Touch"}}});
+    SetSettingsWriteObserver(nullptr);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen[0].first);
+    EXPECT_EQ(seen[0].second.values, (QVariantMap{{"touchDevices_DP-1", "Pen;Touch"}}));
+
+    ASSERT_TRUE(QDir().rmdir(kConfigFileName));
+    EXPECT_TRUE(RetrySettingsWrite(seen[0].second));
+    EXPECT_EQ(LoadTouchDeviceLists(), (TouchDeviceLists{{"DP-1", {"Pen", "Touch"}}}));
 }
 
 }  // namespace

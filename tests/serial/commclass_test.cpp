@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 #include "pty_peer.h"
+#include "tests/support/open_as_nobody.h"
 #include "recording_sink.h"
 #include "serial/commclass.h"
 #include "tools/sim/simulated_sensor.h"
@@ -237,6 +239,57 @@ TEST(CommClassSensor, TwoSessionsRegisteringAtOnceGetDistinctInstanceNumbers)
     EXPECT_GT(std::min(regs[0].instanceNumber, regs[1].instanceNumber), 0u);
     EXPECT_EQ(a->GetDeviceId(), 0xA1);
     EXPECT_EQ(b->GetDeviceId(), 0xB2);
+}
+
+// Stands in for a home window whose receive thread waits for a slow xrandr:
+// the first direction report blocks until the test lets it go.
+class StuckSink : public RecordingSink {
+public:
+    void orientationChangeNotify(long long deviceId, int direction) override {
+        RecordingSink::orientationChangeNotify(deviceId, direction);
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [this] { return free; });
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            free = true;
+        }
+        released.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    bool free = false;
+};
+
+// One reader per sensor: while a session holds the line another user's
+// program cannot open it, and Close lets go of it at once, even while the
+// receive thread is still busy elsewhere.
+TEST(CommClassExclusive, HeldLineRefusesOtherUsersUntilClosed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to open the line as another user (root's own opens ignore TIOCEXCL)";
+    SimulatedSensor sensor(Identity(0x07060504030201));
+    const std::string line = sensor.SlavePath();
+    ASSERT_EQ(chmod(line.c_str(), 0666), 0);
+    ASSERT_EQ(kvtest::OpenAsNobody(line), 0) << "the line should be open to anyone before the session";
+
+    StuckSink sink;
+    auto session = OpenSession(line, &sink);
+    EXPECT_EQ(kvtest::OpenAsNobody(line), EBUSY);
+
+    ASSERT_TRUE(sink.WaitForRegistrations(1, 3s));
+    SendDirectionTwice(sensor, 4);
+    ASSERT_TRUE(sink.WaitForDirections(1, 2s));  // the receive thread now waits in the sink
+    session->Close();
+    EXPECT_GT(session->RunningThreadsForTest(), 0);
+    EXPECT_EQ(kvtest::OpenAsNobody(line), 0) << "Close kept the line while a thread was busy";
+
+    sink.Release();
+    session.reset();
+    EXPECT_EQ(kvtest::OpenAsNobody(line), 0);
 }
 
 TEST(CommClassSend, RefusesPacketsItsLengthByteCannotHold)

@@ -1,7 +1,7 @@
 // Settings accessors against real INI files in a temporary working directory.
 #include "temp_work_dir.h"
 #include "util/cutil.h"
-#include "util/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,15 +152,23 @@ TEST_F(SettingsTest, ByteOrderMarkDoesNotHideTheFirstKey) {
         "\xEF\xBB\xBF" "[General]\ndisableAllSensor=true\nautoHiddenAfterAutoRun=false\n",
     };
     for (const char* text : cases) {
+        SCOPED_TRACE(text + 3);
         kvtest::TempWorkDir caseDir;
         ASSERT_TRUE(caseDir.isValid());
         WriteConfigIn(caseDir, text);
-        EXPECT_TRUE(CUtil::IsDisableAllSensor()) << text + 3;
-        EXPECT_FALSE(CUtil::IsAutoHideAfterAutoRun()) << text + 3;
-        // The rest of the file is kept as it was.
-        QFile f(caseDir.filePath(kConfigFileName));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray(text + 3));
+        auto content = [&] {
+            QFile f(caseDir.filePath(kConfigFileName));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        EXPECT_TRUE(CUtil::IsDisableAllSensor());
+        EXPECT_FALSE(CUtil::IsAutoHideAfterAutoRun());
+        EXPECT_EQ(content(), QByteArray(text)) << "reading changed the file";
+
+        // A write rewrites the file; the first key keeps its name and value.
+        CUtil::SetSensorDisableStatus("12345670", true);
+        EXPECT_FALSE(content().startsWith("\xEF\xBB\xBF"));
+        EXPECT_TRUE(content().contains("\ndisableAllSensor=true\n")) << content().constData();
+        EXPECT_TRUE(CUtil::IsDisableAllSensor());
     }
 }
 

@@ -114,7 +114,7 @@ TEST(DropTest, MoveToEmptyLeavesNoEntryNamingTheOldDisplay) {
     f.Refresh();
     ASSERT_TRUE(f.window->sensorDragDown(d2->geometry().center(), a));
     EXPECT_EQ(d1->GetLinkedSensor(), nullptr);
-    QSettings settings(kConfigFileName, QSettings::IniFormat);
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     for (const QString& key : settings.allKeys())
         EXPECT_NE(settings.value(key).toString(), "DP-1") << key.toStdString();
 }

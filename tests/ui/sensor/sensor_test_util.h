@@ -26,11 +26,11 @@ inline RegDeviceParam MakeParam(int64_t deviceId, uint8_t modelCode = 2, uint16_
 
 // One settings value from the file in the working directory.
 inline QVariant IniValue(const QString& key) {
-    return QSettings(kConfigFileName, QSettings::IniFormat).value(key);
+    return QSettings(SettingsFilePath(), QSettings::IniFormat).value(key);
 }
 
 inline void SetIniValue(const QString& key, const QVariant& value) {
-    QSettings(kConfigFileName, QSettings::IniFormat).setValue(key, value);
+    QSettings(SettingsFilePath(), QSettings::IniFormat).setValue(key, value);
 }
 
 class HomeWindowFixture {

@@ -1,0 +1,169 @@
+#include "logind_mock.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QUuid>
+
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kvtest {
+
+namespace {
+
+constexpr int kReadyTimeoutMs = 10000;
+// Debian's own interpreter: python3-dbusmock lives in its dist-packages.
+const char kPython[] = "/usr/bin/python3";
+const char kDbusDaemon[] = "/usr/bin/dbus-daemon";
+const QString kLogind = QStringLiteral("org.freedesktop.login1");
+const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
+
+// Starts argv with `busAddress` as the system bus, output into `log`; -1 on failure.
+pid_t Launch(const std::vector<std::string>& args, const std::string& busAddress, const std::string& log) {
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0) != 0)
+            envStore.emplace_back(*e);
+    }
+    envStore.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + busAddress);
+    std::vector<std::string> argStore = args;
+    std::vector<char*> argv, envp;
+    for (auto& s : argStore)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    for (auto& s : envStore)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // nothing outlives a crashed test
+        if (::getppid() != parent)
+            ::_exit(127);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::dup2(nullFd, 0) < 0 || ::dup2(logFd, 1) < 0 || ::dup2(logFd, 2) < 0)
+            ::_exit(127);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(logFd);
+    ::close(nullFd);
+    return child;
+}
+
+void Stop(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD)) {
+            pid = -1;
+            return;
+        }
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+}
+
+bool Alive(pid_t pid) { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+QString SessionPath(const QString& id) { return QStringLiteral("/org/freedesktop/login1/session/") + id; }
+
+}  // namespace
+
+std::unique_ptr<LogindMock> LogindMock::Start(QString* why) {
+    if (::access(kDbusDaemon, X_OK) != 0) {
+        *why = "dbus-daemon is not installed (package dbus-daemon)";
+        return nullptr;
+    }
+    if (::access("/usr/lib/python3/dist-packages/dbusmock", F_OK) != 0) {
+        *why = "python3-dbusmock is not installed";
+        return nullptr;
+    }
+    std::unique_ptr<LogindMock> mock(new LogindMock);
+    if (!mock->dir_.isValid()) {
+        *why = "no temporary directory";
+        return nullptr;
+    }
+    const QString socket = mock->dir_.filePath("system_bus_socket");
+    mock->address_ = "unix:path=" + socket;
+    const std::string address = mock->address_.toStdString();
+    const std::string log = mock->dir_.filePath("logind.log").toStdString();
+    // A bus with the session configuration is enough: the mock owns its name there.
+    mock->bus_ = Launch({kDbusDaemon, "--session", "--nofork", "--address=" + address}, address, log);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(socket) && Alive(mock->bus_) && clock.elapsed() < kReadyTimeoutMs)
+        QThread::msleep(10);
+    if (!QFile::exists(socket)) {
+        *why = "the private bus did not come up";
+        return nullptr;
+    }
+    mock->mock_ = Launch({kPython, "-m", "dbusmock", "--system", "--template", "logind"}, address, log);
+
+    mock->connectionName_ = "kvtest-logind-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDBusConnection bus = QDBusConnection::connectToBus(mock->address_, mock->connectionName_);
+    while (Alive(mock->mock_) && clock.elapsed() < kReadyTimeoutMs &&
+           !(bus.isConnected() && bus.interface()->isServiceRegistered(kLogind).value()))
+        QThread::msleep(20);
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kLogind).value()) {
+        QFile file(QString::fromStdString(log));
+        file.open(QIODevice::ReadOnly);
+        *why = "the logind mock did not come up: " + QString::fromUtf8(file.readAll());
+        return nullptr;
+    }
+    return mock;
+}
+
+LogindMock::~LogindMock() {
+    if (!connectionName_.isEmpty())
+        QDBusConnection::disconnectFromBus(connectionName_);
+    Stop(mock_);
+    Stop(bus_);
+}
+
+QDBusConnection LogindMock::connection() const { return QDBusConnection(connectionName_); }
+
+bool LogindMock::Call(const QString& path, const QString& method, const QVariantList& args) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogind, path, kMock, method);
+    call.setArguments(args);
+    const QDBusMessage reply = connection().call(call, QDBus::Block, 10000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool LogindMock::AddSession(const QString& id, bool active) {
+    return Call(QStringLiteral("/org/freedesktop/login1"), QStringLiteral("AddSession"),
+                {id, QStringLiteral("seat0"), 0u, QStringLiteral("root"), active});
+}
+
+bool LogindMock::SetActive(const QString& id, bool active) {
+    const QVariantMap changed{{QStringLiteral("Active"), active}};
+    return Call(SessionPath(id), QStringLiteral("UpdateProperties"),
+                {QStringLiteral("org.freedesktop.login1.Session"), changed});
+}
+
+bool LogindMock::AnswerEveryPidWith(const QString& id) {
+    return Call(QStringLiteral("/org/freedesktop/login1"), QStringLiteral("AddMethod"),
+                {QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"),
+                 QStringLiteral("u"), QStringLiteral("o"), QStringLiteral("ret = '%1'").arg(SessionPath(id))});
+}
+
+}  // namespace kvtest
