@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cstdio>
 
+#include "ports/serial_port_entry.h"
 #include "ports/usb_serial_scan.h"
 
 #ifdef KVZELMO_HAVE_LIBUDEV
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr char kAdapterPrefix[] = "ttyUSB";
 // Events of one plug (several ports of one adapter, a node and its link)
 // arrive within a few milliseconds; they make one scan.
 constexpr int kSettleMs = 20;
@@ -136,7 +136,7 @@ void PortEvents::ReadUdev() {
     // The socket does not block: this drains what is queued.
     while (udev_device* device = udev_monitor_receive_device(monitor)) {
         const char* name = udev_device_get_sysname(device);
-        if (name && std::strncmp(name, kAdapterPrefix, sizeof(kAdapterPrefix) - 1) == 0)
+        if (name && IsAdapterName(QFile::decodeName(name)))
             adapter = true;
         udev_device_unref(device);
     }
@@ -164,7 +164,7 @@ bool PortEvents::StartDeviceDirectoryWatch() {
 void PortEvents::ReadDeviceDirectory() {
     bool adapter = false;
     const bool complete = DrainInotify(deviceDirFd, [&](const inotify_event&, const QString& name) {
-        if (name.startsWith(QLatin1String(kAdapterPrefix)))
+        if (IsAdapterName(name))
             adapter = true;
     });
     if (adapter || !complete)

@@ -8,12 +8,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
 
 namespace {
-
-constexpr char kAdapterPrefix[] = "ttyUSB";
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -55,39 +52,51 @@ bool SortByLocation(const SerialPortEntry& a, const SerialPortEntry& b) {
 
 }  // namespace
 
-SysfsUsbSerialScan::SysfsUsbSerialScan(QString sysfsRoot) : root(std::move(sysfsRoot)) {}
-
-QList<SerialPortEntry> SysfsUsbSerialScan::List() {
+QList<SerialPortEntry> UsbSerialScan::Collect(const std::vector<ListedTty>& ttys) {
     QList<SerialPortEntry> ports;
-    const QString classDir = root + QStringLiteral("/class/tty/");
-    std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(classDir).constData()));
-    if (!dir) {
-        known.clear();
-        return ports;
-    }
     QSet<QString> present;
-    while (const dirent* entry = readdir(dir.get())) {
-        if (std::strncmp(entry->d_name, kAdapterPrefix, sizeof(kAdapterPrefix) - 1) != 0)
+    for (const ListedTty& tty : ttys) {
+        if (!IsAdapterName(tty.name))
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        const QString path = classDir + name;
         struct stat device {};
-        if (stat(QFile::encodeName(path).constData(), &device) != 0)
+        if (stat(tty.sysfsPath.constData(), &device) != 0)
             continue;  // gone while we looked
-        Known& item = known[name];
-        if (item.entry.systemLocation.isEmpty() || item.dev != device.st_dev || item.ino != device.st_ino) {
+        auto it = known.find(tty.name);
+        if (it == known.end() || it->dev != device.st_dev || it->ino != device.st_ino) {
             ++lookups;
-            item.dev = device.st_dev;
-            item.ino = device.st_ino;
-            item.entry = SerialPortEntry{QStringLiteral("/dev/") + name, UsbManufacturer(root, path)};
+            Known fresh;
+            if (!Describe(tty, &fresh.entry))
+                continue;
+            fresh.dev = device.st_dev;
+            fresh.ino = device.st_ino;
+            it = known.insert(tty.name, fresh);
         }
-        present.insert(name);
-        ports.append(item.entry);
+        present.insert(tty.name);
+        ports.append(it->entry);
     }
     for (auto it = known.begin(); it != known.end();)
         it = present.contains(it.key()) ? std::next(it) : known.erase(it);
     std::sort(ports.begin(), ports.end(), SortByLocation);
     return ports;
+}
+
+SysfsUsbSerialScan::SysfsUsbSerialScan(QString sysfsRoot) : root(std::move(sysfsRoot)) {}
+
+QList<SerialPortEntry> SysfsUsbSerialScan::List() {
+    std::vector<ListedTty> ttys;
+    const QString classDir = root + QStringLiteral("/class/tty/");
+    if (std::unique_ptr<DIR, DirCloser> dir{opendir(QFile::encodeName(classDir).constData())}) {
+        while (const dirent* entry = readdir(dir.get())) {
+            const QString name = QFile::decodeName(entry->d_name);
+            ttys.push_back({name, QFile::encodeName(classDir + name)});
+        }
+    }
+    return Collect(ttys);
+}
+
+bool SysfsUsbSerialScan::Describe(const ListedTty& tty, SerialPortEntry* entry) {
+    *entry = SerialPortEntry{QStringLiteral("/dev/") + tty.name, UsbManufacturer(root, QFile::decodeName(tty.sysfsPath))};
+    return true;
 }
 
 bool UdevManagesDevices() {

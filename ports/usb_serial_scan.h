@@ -4,12 +4,14 @@
 // manufacturer is read once per plugged device, not on every scan.
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <sys/types.h>
 
 #include <memory>
+#include <vector>
 
 #include "ports/serial_port_entry.h"
 
@@ -22,8 +24,22 @@ public:
     int ManufacturerLookups() const { return lookups; }
 
 protected:
+    // A tty the platform lists: its kernel name and its sysfs path.
+    struct ListedTty {
+        QString name;
+        QByteArray sysfsPath;
+    };
+    // The listing loop of both flavours: keeps the adapters among `ttys`,
+    // describes each new or re-plugged one (a new sysfs device directory),
+    // forgets those gone, and sorts by location.
+    QList<SerialPortEntry> Collect(const std::vector<ListedTty>& ttys);
+    // Fills in an adapter's entry; false while it cannot be described yet
+    // (it is left out until then).
+    virtual bool Describe(const ListedTty& tty, SerialPortEntry* entry) = 0;
+
+private:
     // What is known of one adapter name; `dev`/`ino` of its sysfs device
-    // directory tell a re-plugged device (a new directory) from the old one.
+    // directory tell a re-plugged device from the old one.
     struct Known {
         dev_t dev = 0;
         ino_t ino = 0;
@@ -43,6 +59,7 @@ public:
     QList<SerialPortEntry> List() override;
 
 private:
+    bool Describe(const ListedTty& tty, SerialPortEntry* entry) override;
     QString root;
 };
 

@@ -56,3 +56,6 @@ int32_t CMD_Set_LED_Mode_Response_Handler(DataComingProcess_Param* param);
 
 // Direction codes: 0 none, 1 down (y < -550), 2 x < -550, 3 x > 550, 4 up (y > 550).
 uint8_t ConverToDirection(int16_t x, int16_t y, int16_t z);
+// 1 to 4. An older sensor sends its direction byte as it is; what a byte
+// above 4 means is not known (perhaps "lying flat"), so it is no direction.
+inline bool IsDirectionCode(uint8_t code) { return code >= 1 && code <= 4; }

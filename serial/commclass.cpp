@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -37,6 +38,7 @@ CommClass::CommClass(SensorEventSink* sink)
     : parser(NewDataComingProcessParam()), sink(sink)
 {
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    repeatFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 CommClass::~CommClass()
@@ -49,6 +51,8 @@ CommClass::~CommClass()
     ReleaseDevice();
     if (wakeFd >= 0)
         close(wakeFd);
+    if (repeatFd >= 0)
+        close(repeatFd);
 }
 
 int CommClass::Open(const std::string& name, int baud)
@@ -60,7 +64,7 @@ int CommClass::Open(const std::string& name, int baud)
     if (openedFlag.load() != 0)
         return 1;
     // Threads of a session start once; a stopped session stays stopped.
-    if (started || stopFlag.load() != 0 || wakeFd < 0)
+    if (started || stopFlag.load() != 0 || wakeFd < 0 || repeatFd < 0)
         return -1;
 
     // Non-blocking so that open does not wait for a carrier and so that no
@@ -175,6 +179,12 @@ void CommClass::ReleaseDevice()
             ioctl(fd, TIOCNXCL);  // a pty's line outlives this close: leave it shareable again
         close(fd);
     }
+}
+
+void CommClass::RepeatDirection()
+{
+    if (repeatFd >= 0)
+        eventfd_write(repeatFd, 1);
 }
 
 void CommClass::LetGoOfDevice()
@@ -360,8 +370,8 @@ void CommClass::RecvThread(CommClass* session)
         if (fd == 0)
             break;
 
-        pollfd fds[2] = {{fd, POLLIN, 0}, {session->wakeFd, POLLIN, 0}};
-        const int ready = poll(fds, 2, kReadTimeoutMs);
+        pollfd fds[3] = {{fd, POLLIN, 0}, {session->wakeFd, POLLIN, 0}, {session->repeatFd, POLLIN, 0}};
+        const int ready = poll(fds, 3, kReadTimeoutMs);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -370,6 +380,13 @@ void CommClass::RecvThread(CommClass* session)
         }
         if (fds[1].revents != 0)
             break;
+        if (fds[2].revents != 0) {
+            eventfd_t requests = 0;
+            eventfd_read(session->repeatFd, &requests);
+            session->DeliverCurrentDirection();
+            if (fds[0].revents == 0)
+                continue;  // nothing to read: no pause either
+        }
 
         const bool hungUp = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         int count = 0;  // stays 0 at the read timeout
@@ -417,10 +434,33 @@ void Device_Info_Response_Call_Back(void* userData, uint8_t firstByte)
 
 void Orientation_Info_Call_Back(void* userData, uint8_t direction)
 {
-    CommClass* session = static_cast<CommClass*>(userData);
-    const int64_t id = session->deviceId.load();
+    static_cast<CommClass*>(userData)->TakeDirection(direction);
+}
+
+void CommClass::TakeDirection(uint8_t direction)
+{
+    if (direction == 0)
+        return;
+    if (!IsDirectionCode(direction)) {
+        // Nothing turns and the last direction stands; said once per code.
+        if (!undefinedCodesLogged.test(direction)) {
+            undefinedCodesLogged.set(direction);
+            std::fprintf(stderr, "kvzelmo: the sensor on %s sent direction code %u, which means no direction; ignored\n",
+                         GetPortName().c_str(), static_cast<unsigned>(direction));
+        }
+        return;
+    }
+    // Kept also before registration: it is the direction the sensor is in.
+    currentDirection.store(direction);
+    DeliverCurrentDirection();
+}
+
+void CommClass::DeliverCurrentDirection()
+{
+    const int64_t id = deviceId.load();
+    const uint8_t direction = currentDirection.load();
     if (id == 0 || direction == 0)
         return;
-    if (session->sink != nullptr)
-        session->sink->orientationChangeNotify(id, direction);
+    if (sink != nullptr)
+        sink->orientationChangeNotify(id, direction);
 }

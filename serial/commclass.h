@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -52,6 +53,12 @@ public:
     // bytes (its length with the sync byte must fit in 8 bits).
     int SendData(const uint8_t* data, int length);
     void GetDeviceInfoRequest();
+
+    // Hands the sensor's current direction (the last one it reported) to the
+    // sink once more, soon and from the receive thread: for an owner that
+    // could not act on it when it came, as the sensor had no monitor yet.
+    // Does nothing before the sensor registered and reported a direction.
+    void RepeatDirection();
 
     bool IsUnPlugedIn() const { return false; }
     // True once the session was asked to stop, by Close or by its own 20 s give-up.
@@ -101,6 +108,9 @@ private:
     void ReleaseDevice();
     void LetGoOfDevice();
     void RecordFailure(SerialFailure::Step step, int error);
+    // Receive thread: a direction the sensor reported, or the current one again.
+    void TakeDirection(uint8_t direction);
+    void DeliverCurrentDirection();
 
     std::deque<ItemPtr> sendQueue;
     std::condition_variable queueNotEmpty;
@@ -113,6 +123,8 @@ private:
     std::atomic<int64_t> deviceId{0};
     std::atomic<uint8_t> deviceClass{0};
     std::atomic<int32_t> receiving{0};
+    std::atomic<uint8_t> currentDirection{0};  // last direction code 1..4 reported; 0 none yet
+    std::bitset<256> undefinedCodesLogged;     // receive thread only
 
     mutable std::mutex nameMutex;
     std::string portName;
@@ -128,7 +140,8 @@ private:
     std::mutex deviceMutex;    // orders letting go of the device with closing it
     bool deviceLetGo = false;  // guarded by deviceMutex
     std::atomic<int32_t> liveThreads{0};
-    int wakeFd = -1;  // eventfd, readable once a stop was requested
+    int wakeFd = -1;    // eventfd, readable once a stop was requested
+    int repeatFd = -1;  // eventfd, readable while a repeat of the direction is wanted
     bool started = false;
 };
 

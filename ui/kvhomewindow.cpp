@@ -230,8 +230,9 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 
     // Emitted on receive threads; the automatic type makes it a queued call
     // into the GUI thread.
-    connect(this, SIGNAL(createSensorDeviceNotifySignal(RegDeviceParam*)), this,
-            SLOT(createSensorDeviceNotify(RegDeviceParam*)), Qt::AutoConnection);
+    qRegisterMetaType<RegDeviceParam>();
+    connect(this, &KVHomeWindow::createSensorDeviceNotifySignal, this, &KVHomeWindow::createSensorDeviceNotify,
+            Qt::AutoConnection);
 
     setWindowFlags(Qt::Tool);
 

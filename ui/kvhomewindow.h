@@ -96,6 +96,9 @@ struct Ui_KVHomeWindow {
     void retranslateUi(QMainWindow* window);
 };
 
+// A registration crosses from a receive thread to the GUI thread as a copy.
+Q_DECLARE_METATYPE(RegDeviceParam)
+
 class KVHomeWindow : public QMainWindow, public SensorEventSink {
     Q_OBJECT
 
@@ -188,14 +191,14 @@ public:
     const ErrorMessageList& errorMessages() const { return errorList; }
 
 signals:
-    void createSensorDeviceNotifySignal(RegDeviceParam* rdp);
+    void createSensorDeviceNotifySignal(RegDeviceParam rdp);
     // The lock changed, from any of its switches (settings dialog, tray, bus).
     void rotationLockChanged(bool locked);
     // A monitor was turned for a sensor's report; emitted on the receive thread.
     void sensorTurned(const QString& sensorId, const QString& monitor, const QString& rotationWord);
 
 public slots:
-    void createSensorDeviceNotify(RegDeviceParam* rdp);
+    void createSensorDeviceNotify(RegDeviceParam rdp);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -252,6 +255,13 @@ private:
     CMySensorBmp* findSensorIcon(const QString& sensorId) const;
     // Whether a live, registered session reports this sensor.
     bool sessionServes(long long deviceId);
+    // A sensor icon that got a monitor (registration, drag, refresh) turns
+    // it to the sensor's current direction: soon after the caller returns,
+    // once per event-loop pass however often asked (GUI thread).
+    void turnOwedMonitorsSoon();
+    void askForOwedTurns();
+    void relinkSensorsAndDisplays();  // refreshDisplayAndSensorMaps without the turns
+    bool owedTurnsAsked = false;
 
     Ui_KVHomeWindow* ui = nullptr;
     WatchedPorts watchedPorts;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <thread>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "ports/port_events.h"
@@ -21,61 +20,6 @@
 #include "util/cutil.h"
 
 namespace {
-
-// Registrations in flight between a receive thread and the slot. A queued
-// call whose receiver is destroyed is dropped by Qt without freeing its
-// pointer argument, so whatever the slot did not take is freed here: by the
-// window's reaper child after the window's destructor has ended every
-// session, or at the latest at process exit.
-class PendingRegistrations {
-public:
-    ~PendingRegistrations() {
-        for (auto& entry : params)
-            delete entry.first;
-    }
-    void Add(RegDeviceParam* param, const KVHomeWindow* owner) {
-        std::lock_guard<std::mutex> lock(mutex);
-        params.emplace(param, owner);
-    }
-    // The slot took the parameter over.
-    void Take(RegDeviceParam* param) {
-        std::lock_guard<std::mutex> lock(mutex);
-        params.erase(param);
-    }
-    void FreeAllOf(const KVHomeWindow* owner) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (auto it = params.begin(); it != params.end();) {
-            if (it->second == owner) {
-                delete it->first;
-                it = params.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-private:
-    std::mutex mutex;
-    std::unordered_map<RegDeviceParam*, const KVHomeWindow*> params;
-};
-
-PendingRegistrations& Pending() {
-    static PendingRegistrations pending;
-    return pending;
-}
-
-// Child of the window: destroyed after the window's destructor body, which
-// has closed and deleted every session, so no registration can follow.
-class PendingReaper : public QObject {
-public:
-    explicit PendingReaper(KVHomeWindow* owner) : QObject(owner), owner(owner) {
-        setObjectName(QStringLiteral("kvPendingRegistrationReaper"));
-    }
-    ~PendingReaper() override { Pending().FreeAllOf(owner); }
-
-private:
-    const KVHomeWindow* owner;
-};
 
 // Sessions of vanished ports. Destroying a session joins its threads, and a
 // receive thread may be waiting up to 30 s for xrandr; that wait must not
@@ -191,9 +135,7 @@ void KVHomeWindow::notePortOutcome(const QString& port, PortOutcome outcome, int
 }
 
 void KVHomeWindow::comPortCheck() {
-    // Helpers are made here, on the GUI thread, before any session exists.
-    if (!findChild<PendingReaper*>(QStringLiteral("kvPendingRegistrationReaper"), Qt::FindDirectChildrenOnly))
-        new PendingReaper(this);
+    // The helper is made here, on the GUI thread, before any session exists.
     QObject* retiredOwner = comPortCheckTimer ? static_cast<QObject*>(comPortCheckTimer) : this;
     auto* retired = retiredOwner->findChild<RetiredSessions*>(QStringLiteral("kvRetiredSessions"),
                                                               Qt::FindDirectChildrenOnly);
@@ -313,23 +255,22 @@ bool KVHomeWindow::sessionServes(long long deviceId) {
 void KVHomeWindow::reg_Device_Info_Call_Back(int reserved, unsigned int instanceNumber, long long deviceId,
                                              unsigned char, unsigned char modelCode,
                                              unsigned short functionBits) {
-    auto* param = new RegDeviceParam;
-    param->instanceNumber = instanceNumber;
-    param->reserved = reserved;
-    param->deviceId = deviceId;
-    param->modelCode = modelCode;
-    param->functionBits = functionBits;
-    Pending().Add(param, this);
+    RegDeviceParam param;
+    param.instanceNumber = instanceNumber;
+    param.reserved = reserved;
+    param.deviceId = deviceId;
+    param.modelCode = modelCode;
+    param.functionBits = functionBits;
+    // Queued into the GUI thread as a copy: nothing to free if the window
+    // goes before the call is delivered.
     emit createSensorDeviceNotifySignal(param);
 }
 
-void KVHomeWindow::createSensorDeviceNotify(RegDeviceParam* rdp) {
-    Pending().Take(rdp);
+void KVHomeWindow::createSensorDeviceNotify(RegDeviceParam rdp) {
     // A report that crossed over after its session was retired (the port
     // vanished meanwhile) would leave an icon nothing removes any more.
-    if (sessionServes(rdp->deviceId))
-        createSensorDevice(rdp);
-    delete rdp;
+    if (sessionServes(rdp.deviceId))
+        createSensorDevice(&rdp);
 }
 
 void KVHomeWindow::createSensorDevice(RegDeviceParam* rdp) {

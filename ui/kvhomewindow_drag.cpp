@@ -62,8 +62,10 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
             taken = true;
         }
     }
-    if (taken)
+    if (taken) {
         relayoutDisplayItems(true);
+        turnOwedMonitorsSoon();
+    }
     return taken;
 }
 
@@ -81,5 +83,6 @@ PanelChange KVHomeWindow::pairSensorWithDisplay(CMySensorBmp* sensor, CMyDisplay
         written = linkDroppedSensor(sensor, display);
     }
     relayoutDisplayItems(true);
+    turnOwedMonitorsSoon();
     return written ? PanelChange::Done : PanelChange::NotSaved;
 }

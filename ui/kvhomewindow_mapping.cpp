@@ -1,5 +1,6 @@
 // Sensor-to-display pairing: rebuilt from the stored "sensorMap_" entries
 // whenever the set of sensors or displays changes.
+#include <QHash>
 #include <QLabel>
 
 #include "ui/cmydisplaybmp.h"
@@ -21,6 +22,19 @@ void Link(CMySensorBmp* sensor, CMyDisplayBmp* display) {
 }  // namespace
 
 void KVHomeWindow::refreshDisplayAndSensorMaps() {
+    // lastDirection is what the sensor's monitor was turned to: a sensor that
+    // ends up with another monitor (or none) owes its new one a turn.
+    QHash<const CMySensorBmp*, const CMyDisplayBmp*> before;
+    for (const CMySensorBmp* sensor : qAsConst(sensorBmpList))
+        before.insert(sensor, sensor->GetLinkedDisplay());
+    relinkSensorsAndDisplays();
+    for (CMySensorBmp* sensor : qAsConst(sensorBmpList))
+        if (sensor->GetLinkedDisplay() != before.value(sensor))
+            sensor->lastDirection = 0;
+    turnOwedMonitorsSoon();
+}
+
+void KVHomeWindow::relinkSensorsAndDisplays() {
     for (CMyDisplayBmp* display : displayBmpList)
         display->SetLinkedSensor(nullptr);
     for (CMySensorBmp* sensor : sensorBmpList)

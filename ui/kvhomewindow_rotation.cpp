@@ -4,9 +4,12 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "input/touch_mapping.h"
+#include "serial/commclass.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/csensoritem.h"
@@ -31,19 +34,26 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
         if (!icon || direction == icon->lastDirection)
             return;
 
-        icon->SetOrientaitonValue(static_cast<uint8_t>(direction));
-        icon->lastDirection = direction;
+        if (icon->GetOrientaitonValue() != direction) {
+            icon->SetOrientaitonValue(static_cast<uint8_t>(direction));
+            // Widgets belong to the GUI thread: ask it to repaint. The posted
+            // call is dropped by Qt if the icon is deleted before it runs.
+            QMetaObject::invokeMethod(icon, "update", Qt::QueuedConnection);
+        }
         icon->settledDirection = direction;
         sensorId = icon->GetIDString();
-        // Widgets belong to the GUI thread: ask it to repaint. The posted call
-        // is dropped by Qt if the icon is deleted before it runs.
-        QMetaObject::invokeMethod(icon, "update", Qt::QueuedConnection);
 
         const CSensorItem* item = icon->GetSensorItem();
-        if (item->disabled)
-            return;
         if (const CMyDisplayBmp* display = icon->GetLinkedDisplay())
             output = display->GetDisplayUIDString();
+        // With no monitor there is nothing to turn, and the direction is not
+        // acted on: the monitor follows it as soon as the icon is paired
+        // (see askForOwedTurns).
+        if (output.isEmpty() && !item->disabled)
+            return;
+        icon->lastDirection = direction;
+        if (item->disabled)
+            return;
         code = CUtil::AdjustOrienttationBySensorSettings(direction, item->pasteOnSideType,
                                                          item->pasteOrientationType) & 0xFF;
     }
@@ -61,6 +71,36 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     // (on Wayland the compositor maps them itself).
     if (touchMapping && displayBackend->family() == QLatin1String("x11"))
         touchMapping->OutputTurned(output);
+}
+
+void KVHomeWindow::turnOwedMonitorsSoon() {
+    if (owedTurnsAsked)
+        return;
+    owedTurnsAsked = true;
+    // Callers hold sensorListMutex; the sessions are asked once it is free.
+    QMetaObject::invokeMethod(this, [this] {
+        owedTurnsAsked = false;
+        askForOwedTurns();
+    }, Qt::QueuedConnection);
+}
+
+void KVHomeWindow::askForOwedTurns() {
+    // A paired icon whose sensor's direction was not acted on for this
+    // monitor yet (lastDirection 0): its session repeats the direction, and
+    // the repeat turns the monitor on the session's own receive thread.
+    std::vector<long long> owed;
+    {
+        std::lock_guard<std::mutex> lock(sensorListMutex);
+        for (const CMySensorBmp* icon : qAsConst(sensorBmpList))
+            if (icon->GetLinkedDisplay() && icon->lastDirection == 0)
+                owed.push_back(icon->GetSensorItem()->deviceId);
+    }
+    if (owed.empty())
+        return;
+    std::lock_guard<std::mutex> lock(commPortMapMutex);
+    for (CommClass* session : qAsConst(commPortMap))
+        if (session->IsRegistered() && std::find(owed.begin(), owed.end(), session->GetDeviceId()) != owed.end())
+            session->RepeatDirection();
 }
 
 RotationOutcome ToRotationOutcome(const DisplayCallResult& result) {

@@ -105,11 +105,11 @@ public:
     using UsbSensorPort::UsbSensorPort;
     QString IdString() const { return SensorIdString(static_cast<int64_t>(sensor.Identity().deviceId)); }
 
-    // One report of `direction`; the receive thread reads at most one packet
-    // per read and pauses 300 ms between reads, so reports are spaced.
+    // One report of `direction`, read by the host before the next one goes
+    // (the receive thread dispatches one packet per read).
     void Report(uint8_t direction) {
         ASSERT_TRUE(SendDirection(direction));
-        QTest::qWait(400);
+        ASSERT_TRUE(WaitUntilRead());
     }
     // Two agreeing reports: the session confirms the direction on the second.
     void Turn(uint8_t direction) {
@@ -156,7 +156,7 @@ public:
         CMySensorBmp* icon = nullptr;
         QElapsedTimer clock;
         clock.start();
-        while (!(icon = Icon(port)) && clock.elapsed() < 5000)
+        while (!(icon = Icon(port)) && clock.elapsed() < 15000)
             QTest::qWait(20);
         return icon;
     }

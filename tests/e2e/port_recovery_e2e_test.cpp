@@ -12,6 +12,7 @@
 
 #include "e2e_util.h"
 #include "serial/commclass.h"
+#include "ui/error_messages.h"
 #include "ui/kvsensorconfigdlg.h"
 #include "wait_until.h"
 
@@ -129,8 +130,12 @@ TEST_F(PortRecovery, DeviceSilentAtFirstIsAskedAgainAndRegisters) {
     port.sensor->SetAnswering(true);
 
     // Give-up at about 25 s, next scan, 10 s pause, next scan: well within 30 s more.
+    // Meanwhile the panel says the port's device does not answer; once the
+    // sensor registered, it says so no more.
+    EXPECT_TRUE(WaitUntil([&] { return !w->window->shownErrorMessage(kNoSensorAnswersCode).isEmpty(); }, 30000));
     EXPECT_TRUE(WaitUntil([&] { return HasIcon(); }, 30000)) << "never asked again";
     EXPECT_GT(port.sensor->RequestsSeen(), askedWhileSilent);
+    EXPECT_TRUE(WaitUntil([&] { return w->window->shownErrorMessage(kNoSensorAnswersCode).isEmpty(); }));
     w->window->comPortCheckTimer->stop();
     ExpectTurnReachesXrandr(2, "left");
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_util.h"
+#include "serial/commclass.h"
 #include "test_env.h"
 #include "xrandr_tool.h"
 #include "wait_until.h"
@@ -191,11 +192,68 @@ TEST_F(E2eTest, TwoSensorsTurnTheirOwnMonitorsAndAWaitingOneTurnsNone) {
     EXPECT_TRUE(xrandr.Runs().contains(XrandrArgs("DUMMY0", "left")));
     EXPECT_TRUE(xrandr.Runs().contains(XrandrArgs("DUMMY1", "right")));
 
-    // Paired with nothing: the tool still runs, with an empty output name.
+    // Paired with nothing: the icon follows, no tool runs, and the direction
+    // waits for a monitor. Dropped on DUMMY0, it turns that one at once.
     c.Turn(1);
+    ASSERT_EVENTUALLY_EQ(iconC->GetOrientaitonValue(), 1);
+    CMyDisplayBmp* first = w.window->displayBmpList.first();
+    ASSERT_TRUE(w.window->sensorDragDown(first->geometry().center(), iconC));
     ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 3);
-    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs("", "inverted"));
+    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs("DUMMY0", "inverted"));
+    EXPECT_FALSE(xrandr.Runs().contains(XrandrArgs("", "inverted")));
 }
+
+// Right after a plug the sensor's first direction can reach its session
+// before the panel has paired the new icon (always so for an older sensor,
+// which reports without waiting for a second reading). The monitor turns as
+// soon as the icon is paired, and no tool ever runs for no monitor.
+struct EarlyTurnCase {
+    const char* name;
+    uint8_t protocolVersion;
+    int reports;  // a newer sensor confirms a direction on its second reading
+};
+
+void PrintTo(const EarlyTurnCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlyTurnTest : public E2eTest, public testing::WithParamInterface<EarlyTurnCase> {};
+
+TEST_P(EarlyTurnTest, DirectionBeforeThePairingTurnsTheMonitorOnceItIsPaired) {
+    RecordingXrandr xrandr;
+    E2eWindow w(xrandr.Dir());
+    ASSERT_FALSE(w.window->displayBmpList.isEmpty());
+    const QString output = w.window->displayBmpList.first()->GetDisplayUIDString();
+    SensorPort a(kIdA);
+    SensorIdentity identity = a.sensor.Identity();
+    identity.protocolVersion = GetParam().protocolVersion;
+    a.sensor.SetIdentity(identity);
+
+    // Without the event loop the registration cannot reach the panel: the
+    // session is registered and has the direction before any icon exists.
+    w.listed.push_back(&a);
+    w.window->comPortCheck();
+    CommClass* session = w.window->commPortMap.value(a.path);
+    ASSERT_NE(session, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (!session->IsRegistered() && clock.elapsed() < 10000)
+        QThread::msleep(10);
+    ASSERT_TRUE(session->IsRegistered());
+    const bool older = GetParam().protocolVersion < 2;
+    for (int i = 0; i < GetParam().reports; ++i) {
+        ASSERT_TRUE(older ? a.sensor.SendDirection(2) : a.SendDirection(2));
+        ASSERT_TRUE(a.WaitUntilRead(10000, false));
+    }
+    QThread::msleep(100);  // the read chunk is parsed right after the read
+    EXPECT_TRUE(w.Icon(a) == nullptr);
+
+    ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs(output, "left")});
+    ASSERT_NE(w.Icon(a), nullptr);
+    EXPECT_EQ(w.Icon(a)->GetOrientaitonValue(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sensors, EarlyTurnTest,
+                         testing::Values(EarlyTurnCase{"Older", 1, 1}, EarlyTurnCase{"Newer", 2, 2}),
+                         [](const testing::TestParamInfo<EarlyTurnCase>& info) { return info.param.name; });
 
 TEST_F(E2eTest, UnpluggingRemovesExactlyThatSensorWithoutHoldingTheGui) {
     RecordingXrandr xrandr;
@@ -311,9 +369,11 @@ TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
     GuiTicker ticker;
     a.Turn(2);
     ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 1);  // started, and now hanging
+    // The other sensor's session goes on meanwhile: its icon (waiting for a
+    // monitor of its own) follows its direction.
     b.Turn(3);
-    ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 2);
-    EXPECT_EQ(xrandr.Runs().last(), XrandrArgs(OutputOf(iconB), "right"));
+    ASSERT_EVENTUALLY_EQ(iconB->GetOrientaitonValue(), 3);
+    EXPECT_EQ(xrandr.Runs().size(), 1);
 
     // Unplugging the sensor whose tool hangs must not wait for the tool.
     a.sensor.Unplug();

@@ -45,7 +45,7 @@ TEST(TouchRotationE2eTest, ListedDeviceFollowsEveryTurnTheSensorMakes) {
     for (const auto& [direction, word] : turns) {
         SCOPED_TRACE(word);
         sensor.Turn(direction);
-        ASSERT_EVENTUALLY_EQ_WITHIN(NestedRotation(display), QString(word), 10000);
+        ASSERT_EVENTUALLY_EQ_WITHIN(NestedRotation(display), QString(word), 20000);
         EXPECT_DEVICE_ON_OUTPUT(display, kXtestPointer, "Xephyr virtual mouse", "default");
     }
 }

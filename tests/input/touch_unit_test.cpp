@@ -43,6 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatrixCase{"Right", QRect(0, 0, 768, 1024), kRandrRotate270, QSize(768, 1024), {0, 1, 0, -1, 0, 1, 0, 0, 1}},
         MatrixCase{"MirroredAcross", QRect(0, 0, 1024, 768), kRandrRotate0 | kRandrReflectX, QSize(1024, 768),
                    {-1, 0, 1, 0, 1, 0, 0, 0, 1}},
+        // Turned first, then mirrored top to bottom (as `xrandr --rotate left --reflect y`).
+        MatrixCase{"LeftTurnedAndFlippedOnTheRight", QRect(1920, 0, 1080, 1920), kRandrRotate90 | kRandrReflectY,
+                   QSize(3000, 1920), {0, -0.36f, 1, -1, 0, 1, 0, 0, 1}},
         MatrixCase{"NoScreen", QRect(0, 0, 100, 100), kRandrRotate90, QSize(), {1, 0, 0, 0, 1, 0, 0, 0, 1}}),
     [](const testing::TestParamInfo<MatrixCase>& info) { return std::string(info.param.name); });
 

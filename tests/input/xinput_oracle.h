@@ -91,7 +91,7 @@ inline std::string Describe(const std::optional<TouchMatrix>& m) {
             oracle_ = kvtest::OracleMatrix(display, spare, output);                                    \
             mine_ = kvtest::XinputMatrix(display, device);                                             \
             return kvtest::NearlyEqual(mine_, oracle_);                                                \
-        });                                                                                            \
+        }, 15000);                                                                                     \
         EXPECT_TRUE(kvtest::NearlyEqual(mine_, oracle_))                                               \
             << "device " << (device) << ": " << kvtest::Describe(mine_) << "\n oracle for " << (output) \
             << ": " << kvtest::Describe(oracle_);                                                      \

@@ -225,6 +225,75 @@ TEST(CommClassSensor, DirectionsBeforeRegistrationAreNotForwarded)
     EXPECT_EQ(sink.Directions(), (std::vector<Direction>{{0x1122334455, 2}}));
 }
 
+// Sends one packet and waits until the session has read it, so that the
+// next one is a read (and a reading) of its own.
+void SendRead(SimulatedSensor& sensor, const std::vector<uint8_t>& packet)
+{
+    ASSERT_TRUE(sensor.SendRaw(packet));
+    ASSERT_TRUE(WaitUntil([&] { return sensor.UnreadByHost() == 0; }, 10s));
+}
+
+size_t CountLines(const std::string& log, const std::string& part)
+{
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find(part, at)) != std::string::npos; at += part.size())
+        ++lines;
+    return lines;
+}
+
+// An older sensor's direction byte above 4 means no direction known here:
+// nothing is forwarded (so nothing turns), the last direction stands, and
+// the log names each such code once.
+TEST(CommClassSensor, OlderSensorsCodesAboveFourAreNoDirection)
+{
+    SensorIdentity identity = Identity(0x0A0B0C);
+    identity.protocolVersion = 1;
+    SimulatedSensor sensor(identity);
+    RecordingSink sink;
+    testing::internal::CaptureStderr();
+    auto session = OpenSession(sensor.SlavePath(), &sink);
+    ASSERT_TRUE(sink.WaitForRegistrations(1, 3s));
+
+    for (uint8_t code : {2, 7, 7, 0, 255, 4})
+        SendRead(sensor, MakeDirectionPacket(code));
+    const bool forwarded = sink.WaitForDirections(2, 2s);
+    session->RepeatDirection();  // the current direction is still 4
+    const bool repeated = sink.WaitForDirections(3, 2s);
+    session.reset();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(forwarded && repeated) << log;
+    EXPECT_EQ(sink.Directions(), (std::vector<Direction>{{0x0A0B0C, 2}, {0x0A0B0C, 4}, {0x0A0B0C, 4}}));
+    EXPECT_EQ(CountLines(log, "direction code 7,"), 1u) << log;
+    EXPECT_EQ(CountLines(log, "direction code 255,"), 1u) << log;
+}
+
+// The owner asks for the current direction again when it could not act on
+// it (no monitor yet): before registration there is nothing to hand over;
+// a direction read before it is handed over once the sensor is registered.
+TEST(CommClassSensor, RepeatHandsTheCurrentDirectionOverOnceMore)
+{
+    SimulatedSensor sensor(Identity(0x0D0E0F));
+    sensor.SetAnswering(false);
+    RecordingSink sink;
+    auto session = OpenSession(sensor.SlavePath(), &sink);
+    ASSERT_TRUE(sensor.WaitForRequests(1, 1s));
+    session->RepeatDirection();  // nothing reported yet
+
+    int16_t x, y, z;
+    ASSERT_TRUE(DirectionToTriple(3, &x, &y, &z));
+    SendRead(sensor, MakeOrientationPacket(2, x, y, z));
+    SendRead(sensor, MakeOrientationPacket(2, x, y, z));  // confirmed, but not registered yet
+    session->RepeatDirection();
+    SendRead(sensor, MakeDeviceInfoReply(Identity(0x0D0E0F)));
+    ASSERT_TRUE(sink.WaitForRegistrations(1, 2s));
+    EXPECT_FALSE(sink.WaitForDirections(1, 500ms));
+
+    session->RepeatDirection();
+    ASSERT_TRUE(sink.WaitForDirections(1, 2s));
+    EXPECT_EQ(sink.Directions(), (std::vector<Direction>{{0x0D0E0F, 3}}));
+}
+
 TEST(CommClassSensor, TwoSessionsRegisteringAtOnceGetDistinctInstanceNumbers)
 {
     SimulatedSensor first(Identity(0xA1));

@@ -61,7 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {{99 * s, false}, {100 * s, true}}},
         RetryCase{"UnplugForgetsThePause",
                   {{0, PortOutcome::Silent}, {3 * s, PortOutcome::Vanished}},
-                  {{3 * s, true}}}),
+                  {{3 * s, true}}},
+        // Grown to 40 s before the unplug; after the replug a silence waits 10 s again.
+        RetryCase{"ReplugStartsWithTheFirstPause",
+                  {{0, PortOutcome::Silent},
+                   {35 * s, PortOutcome::Silent},
+                   {60 * s, PortOutcome::Vanished},
+                   {62 * s, PortOutcome::Opened},
+                   {90 * s, PortOutcome::Silent}},
+                  {{99 * s, false}, {100 * s, true}}}),
     [](const testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
 
 TEST(RetryBookPause, DoublesFromTenSecondsToAtMostFiveMinutes)

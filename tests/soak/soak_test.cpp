@@ -2,7 +2,7 @@
 // while other sensors send thousands of orientation reports, with the real
 // window, port sessions, pseudo-terminals and X server. Afterwards the
 // process holds the descriptors, threads and memory it held before, and
-// every report that should have turned a monitor ran xrandr.
+// every report that should have turned a monitor ran xrandr, and no other did.
 //
 // KVZELMO_SOAK=full runs the long sizes (500 plug cycles, 10,000 reports);
 // otherwise a short run that fits into every test run.
@@ -73,49 +73,41 @@ uint64_t ReporterId(int index) {
            0x0102030405ull;
 }
 
-int LastDirection(E2eWindow& w, const SensorPort& port) {
-    std::lock_guard<std::mutex> lock(w.window->sensorListMutex);
-    const CMySensorBmp* icon = w.Icon(port);
-    return icon ? icon->lastDirection : -1;
-}
-
 // Drives one sensor's reports from the GUI thread's event loop. A session
 // dispatches only the first packet of each read, so a report goes out only
 // once the one before it has been read:
 // - an older sensor (protocol 1) passes every direction on, so each of its
-//   reports turns the monitor, and the new direction on its icon shows that
-//   the report was read;
+//   reports turns its monitor;
 // - a newer sensor confirms a direction on the second agreeing reading, so
-//   it reports in pairs and the second of a pair turns the monitor; the first
-//   cannot be seen, so the second follows kPairGapMs later.
-// Directions cycle 1, 2, 3, 4 so that each turn differs from the last.
+//   it reports in pairs and the second of a pair turns the monitor.
+// Directions cycle 1, 2, 3, 4 so that each turn differs from the last. Only
+// a sensor paired with a monitor turns one.
 class Reporter {
 public:
-    Reporter(std::unique_ptr<SensorPort> port, bool older, int quota)
-        : port_(std::move(port)), older_(older), quota_(quota) {}
+    Reporter(std::unique_ptr<SensorPort> port, bool older, bool paired, int quota)
+        : port_(std::move(port)), older_(older), paired_(paired), quota_(quota) {}
 
     SensorPort& Port() { return *port_; }
     bool Done() const { return sent_ >= quota_ && !waiting_; }
-    int ExpectedTurns() const { return older_ ? quota_ : quota_ / 2; }
+    int ExpectedTurns() const { return !paired_ ? 0 : older_ ? quota_ : quota_ / 2; }
 
     // False, with the reason, when a report was not taken up in time.
-    bool Step(E2eWindow& w, QString* stall) {
+    bool Step(QString* stall) {
         if (waiting_) {
+            const int unread = port_->sensor.UnreadByHost();
+            if (unread != 0) {
+                if (unread < 0 || clock_.elapsed() > kReportTimeoutMs) {
+                    *stall = QString("%1: report %2 (direction %3) not read within %4 ms")
+                                 .arg(port_->path).arg(sent_).arg(direction_).arg(kReportTimeoutMs);
+                    return false;
+                }
+                return true;
+            }
             if (pairPending_) {
-                if (clock_.elapsed() < kPairGapMs)
-                    return true;
                 pairPending_ = false;
                 return Send(stall);
             }
-            if (LastDirection(w, *port_) == direction_) {
-                waiting_ = false;
-                return true;
-            }
-            if (clock_.elapsed() > kReportTimeoutMs) {
-                *stall = QString("%1: report %2 (direction %3) not taken up within %4 ms")
-                             .arg(port_->path).arg(sent_).arg(direction_).arg(kReportTimeoutMs);
-                return false;
-            }
+            waiting_ = false;
             return true;
         }
         if (sent_ >= quota_)
@@ -145,6 +137,7 @@ private:
 
     std::unique_ptr<SensorPort> port_;
     const bool older_;
+    const bool paired_;
     const int quota_;
     int sent_ = 0;
     int direction_ = 0;
@@ -196,6 +189,12 @@ int RunSoak(E2eWindow& w, const SoakSizes& sizes) {
         ADD_FAILURE() << "two soak sensors share an identifier text";
         return 0;
     }
+    // The first reporter keeps the one monitor; every other sensor is paired
+    // with a monitor that is not there, so that none of them takes it over
+    // (and turns it) when another goes.
+    kvtest::SetIniValue("sensorMap_" + SensorIdString(static_cast<int64_t>(kPlugId)), "elsewhere");
+    for (int i = 1; i < sizes.sensors; ++i)
+        kvtest::SetIniValue("sensorMap_" + SensorIdString(static_cast<int64_t>(ReporterId(i))), "elsewhere");
     std::vector<std::unique_ptr<Reporter>> reporters;
     for (int i = 0; i < sizes.sensors; ++i) {
         auto port = std::make_unique<SensorPort>(ReporterId(i));
@@ -210,14 +209,14 @@ int RunSoak(E2eWindow& w, const SoakSizes& sizes) {
             ADD_FAILURE() << port->path.toStdString() << ": reporting sensor not registered";
             return 0;
         }
-        reporters.push_back(std::make_unique<Reporter>(std::move(port), older, quotas[static_cast<size_t>(i)]));
+        reporters.push_back(std::make_unique<Reporter>(std::move(port), older, i == 0, quotas[static_cast<size_t>(i)]));
     }
 
     QString stall;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         for (auto& reporter : reporters) {
-            if (stall.isEmpty() && !reporter->Step(w, &stall))
+            if (stall.isEmpty() && !reporter->Step(&stall))
                 ticker.stop();
         }
     });
@@ -346,7 +345,7 @@ TEST(SoakTest, PlugCyclesAndReportsLeaveTheProcessAsItWas) {
     EXPECT_TRUE(WaitForRuns(xrandr, warmUpTurns + expectedTurns, 30000));
     const QStringList runs = xrandr.Runs().mid(warmUpTurns);
     EXPECT_EQ(runs.size(), expectedTurns);
-    const QRegularExpression wellFormed("^\\[--output\\]\\[(screen)?\\]\\[--rotate\\]\\[(normal|left|inverted|right)\\]$");
+    const QRegularExpression wellFormed("^\\[--output\\]\\[screen\\]\\[--rotate\\]\\[(normal|left|inverted|right)\\]$");
     for (const QString& run : runs)
         ASSERT_TRUE(wellFormed.match(run).hasMatch()) << run.toStdString();
 }

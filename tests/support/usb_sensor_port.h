@@ -3,8 +3,11 @@
 // Needs a writable /dev (root).
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QThread>
 #include <unistd.h>
 
 #include <atomic>
@@ -39,6 +42,25 @@ public:
     bool SendDirection(uint8_t direction) {
         int16_t x = 0, y = 0, z = 0;
         return DirectionToTriple(direction, &x, &y, &z) && sensor.SendOrientation(x, y, z);
+    }
+
+    // Waits until the host has read every byte sent so far, with or without
+    // running the event loop meanwhile. The receive thread reads one chunk
+    // and then pauses 300 ms, dispatching one packet per chunk: a report sent
+    // once the previous one was read is a reading of its own.
+    bool WaitUntilRead(int timeoutMs = 10000, bool spinEvents = true) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            const int unread = sensor.UnreadByHost();
+            if (unread <= 0)
+                return unread == 0;
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            if (spinEvents)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+        }
     }
 
     SimulatedSensor sensor;

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -230,19 +233,49 @@ bool WaylandCompositor::WaitReady(QString* why) {
             *why = "the compositor ended at start: " + QString::fromUtf8(log.readAll().right(600));
             return false;
         }
-        QByteArray out;
-        const bool answered =
-            kind_ == Kind::Mutter
-                ? Run("gdbus", {"call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig", "--object-path",
-                                "/org/gnome/Mutter/DisplayConfig", "--method",
-                                "org.gnome.Mutter.DisplayConfig.GetCurrentState"}) == 0
-                : Run(tool, kind_ == Kind::KWin ? QStringList{"-j"} : QStringList{}, &out) == 0;
-        if (answered && Transforms().size() == 3)
+        // Ready once both readers see every output: the compositor's own
+        // tool (the one kvZelmo lists with; KWin announces outputs one by
+        // one) and wayland-info.
+        if (ToolListsEveryOutput() && Transforms().size() == 3)
             return true;
         QThread::msleep(50);
     }
     *why = "the compositor did not answer within 20 s";
     return false;
+}
+
+bool WaylandCompositor::ToolListsEveryOutput() const {
+    QByteArray out;
+    switch (kind_) {
+    case Kind::Phoc:
+        if (Run("wlr-randr", {}, &out) != 0)
+            return false;
+        break;
+    case Kind::KWin: {
+        if (Run("kscreen-doctor", {"-j"}, &out) != 0)
+            return false;
+        // Only outputs that are connected and enabled count, as for kvZelmo.
+        QStringList listed;
+        for (const QJsonValue& value : QJsonDocument::fromJson(out).object().value("outputs").toArray()) {
+            const QJsonObject o = value.toObject();
+            if (o.value("enabled").toBool() && o.value("connected").toBool())
+                listed << o.value("name").toString();
+        }
+        out = listed.join(' ').toUtf8();
+        break;
+    }
+    case Kind::Mutter:
+        if (Run("gdbus", {"call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig", "--object-path",
+                          "/org/gnome/Mutter/DisplayConfig", "--method",
+                          "org.gnome.Mutter.DisplayConfig.GetCurrentState"},
+                &out) != 0)
+            return false;
+        break;
+    }
+    for (const QString& name : outputNames())
+        if (!out.contains(name.toUtf8()))
+            return false;
+    return true;
 }
 
 int WaylandCompositor::Run(const QString& program, const QStringList& args, QByteArray* output) const {

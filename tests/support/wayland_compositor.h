@@ -38,6 +38,10 @@ public:
     // output name -> logical "WxH", from the same reader.
     QMap<QString, QString> Sizes() const;
 
+    // Whether the compositor's own tool (wlr-randr, kscreen-doctor -j,
+    // Mutter's GetCurrentState) lists all three outputs (KWin: switched on).
+    bool ToolListsEveryOutput() const;
+
     // Runs a client of this compositor; exit code, -1 when it did not end in 15 s.
     int Run(const QString& program, const QStringList& args, QByteArray* output = nullptr) const;
 

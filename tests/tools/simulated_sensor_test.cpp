@@ -8,6 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <future>
 #include <optional>
 #include <thread>
@@ -160,16 +165,39 @@ TEST_F(SensorOnPty, ConcurrentReportsAndRepliesNeverInterleave)
     EXPECT_EQ(parser_.firstBytes.size(), static_cast<size_t>(kRequests));
 }
 
+// Whether the thread sleeps in the kernel other than on a lock: state S in
+// /proc, as a thread blocked in read() is (a futex wait would be S too).
+bool BlockedInTheKernel(pid_t tid)
+{
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream statFile(task + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size() || stat[nameEnd + 2] != 'S')
+        return false;
+    std::ifstream wchanFile(task + "/wchan");
+    std::string wchan;
+    wchanFile >> wchan;
+    return wchan.rfind("futex", 0) != 0;
+}
+
 TEST_F(SensorOnPty, UnplugFailsTheHostsBlockedRead)
 {
-    auto blockedRead = std::async(std::launch::async, [fd = host_->Fd()] {
+    std::atomic<pid_t> reader{0};
+    auto blockedRead = std::async(std::launch::async, [fd = host_->Fd(), &reader] {
+        reader = static_cast<pid_t>(::syscall(SYS_gettid));
         uint8_t byte;
         const ssize_t n = ::read(fd, &byte, 1);
         return n < 0 ? errno : 0;
     });
-    std::this_thread::sleep_for(100ms);
+    // Unplugged only once the read really waits: a read begun after the
+    // unplug would see a line already gone.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!(reader != 0 && BlockedInTheKernel(reader)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(reader != 0 && BlockedInTheKernel(reader)) << "the reader never blocked";
     sensor_->Unplug();
-    ASSERT_EQ(blockedRead.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(blockedRead.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(blockedRead.get(), EIO);
     EXPECT_TRUE(sensor_->Unplugged());
     EXPECT_FALSE(sensor_->SendOrientation(0, 768, 768));

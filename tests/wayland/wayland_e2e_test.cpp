@@ -97,6 +97,7 @@ protected:
         if (GetParam().canSwitchOutputs)
             for (const QString& name : compositor->outputNames())
                 compositor->SetOutputEnabled(name, true);
+        ASSERT_TRUE(kvtest::WaitUntil([&] { return compositor->ToolListsEveryOutput(); }, kReadBackMs));
         for (const QString& name : compositor->outputNames())
             ASSERT_TRUE(backend->rotate(name, DisplayRotation::Normal).ok) << name.toStdString();
         ASSERT_EVENTUALLY_EQ_WITHIN(compositor->Transforms(), Expected(*compositor, "", ""), kReadBackMs);
@@ -105,7 +106,17 @@ protected:
     // A window whose monitors came from the compositor (listed off the GUI thread).
     std::unique_ptr<E2eWindow> Window(const std::function<void()>& beforeWindow = {}) {
         auto w = std::make_unique<E2eWindow>(QString("/nonexistent"), beforeWindow);
-        kvtest::WaitUntil([&] { return w->window->displayBmpList.size() == 3; }, kReadBackMs);
+        // The window's timers are stopped: list again (as its poll would)
+        // until the listing has all three.
+        QElapsedTimer sinceRefresh;
+        sinceRefresh.start();
+        kvtest::WaitUntil([&] {
+            if (sinceRefresh.elapsed() > 1000) {
+                w->window->refreshDisplayItems();
+                sinceRefresh.restart();
+            }
+            return w->window->displayBmpList.size() == 3;
+        }, kReadBackMs);
         return w;
     }
 

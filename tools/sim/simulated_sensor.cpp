@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <termios.h>
 
@@ -221,6 +222,22 @@ void SimulatedSensor::Unplug()
     std::lock_guard<std::mutex> lock(stateMutex_);
     unplugged_ = true;
     stateChanged_.notify_all();
+}
+
+int SimulatedSensor::UnreadByHost()
+{
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (!slave_.valid())
+        return -1;
+    // Bytes written to the master reach the line's input queue a moment
+    // later, from a kernel worker; a poll of the slave finishes that move
+    // first, so that the count includes everything written so far.
+    pollfd p{slave_.get(), POLLIN, 0};
+    ::poll(&p, 1, 0);
+    int unread = 0;
+    if (::ioctl(slave_.get(), FIONREAD, &unread) != 0)
+        return -1;
+    return unread;
 }
 
 bool SimulatedSensor::Unplugged() const

@@ -47,6 +47,9 @@ public:
     bool SendDirection(uint8_t direction);
     bool SendRaw(const std::vector<uint8_t>& bytes);
 
+    // Bytes sent that the host has not read yet; -1 once unplugged.
+    int UnreadByHost();
+
     // Closes the master side: the host's blocked read fails with EIO and the
     // device stays gone. Also done by the destructor.
     void Unplug();
