@@ -11,6 +11,7 @@
 #include "app/bus_client.h"
 #include "app/command_line.h"
 #include "app/panel_instance.h"
+#include "app/session_url_opener.h"
 #include "app/start_up_memory.h"
 #include "app/system_check.h"
 #include "app/termination_signals.h"
@@ -160,9 +161,9 @@ int RunKvZelmo(int argc, char** argv)
     FollowTheDesktopScale();
     QApplication app(argc, argv);
     InstallUiLanguage(QLocale::system());
-    // Qt has read its settings; children started without an explicit
-    // environment (the browser) must not inherit them.
-    SessionEnvironment::RestoreInProcess();
+    // Qt reads the GL setting only when it makes the first window, so the
+    // process keeps it; the browser gets the session's environment instead.
+    SessionUrlOpener urlOpener;
 
     // A second start brings the running panel forward and leaves.
     PanelInstance instance;

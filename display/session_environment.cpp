@@ -1,6 +1,5 @@
 #include "display/session_environment.h"
 
-#include <QByteArray>
 #include <mutex>
 
 namespace {
@@ -8,9 +7,6 @@ namespace {
 std::mutex gMutex;
 bool gCaptured = false;
 QProcessEnvironment gSnapshot;
-
-// What the program may set for Qt's own use and has to take back.
-const char* const kOwnSettings[] = {"QT_QPA_PLATFORM", "QT_XCB_GL_INTEGRATION"};
 
 }  // namespace
 
@@ -27,19 +23,6 @@ void Capture() {
 QProcessEnvironment Get() {
     std::lock_guard<std::mutex> lock(gMutex);
     return gCaptured ? gSnapshot : QProcessEnvironment::systemEnvironment();
-}
-
-void RestoreInProcess() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (!gCaptured)
-        return;
-    for (const char* name : kOwnSettings) {
-        const QString key = QString::fromLatin1(name);
-        if (gSnapshot.contains(key))
-            qputenv(name, gSnapshot.value(key).toLocal8Bit());
-        else
-            qunsetenv(name);
-    }
 }
 
 }  // namespace SessionEnvironment

@@ -1,7 +1,9 @@
 // The environment the desktop session gave the program, kept before the
 // program sets anything for itself (QT_QPA_PLATFORM=xcb on Wayland,
-// QT_XCB_GL_INTEGRATION=none). Child processes get this one, so that tools
-// and the browser run as the session would run them.
+// QT_XCB_GL_INTEGRATION=none). Those settings stay in the process for as
+// long as it runs (Qt reads the GL one only when it makes the first
+// window); every child gets this snapshot instead, so that tools and the
+// browser run as the session would run them.
 #pragma once
 
 #include <QProcessEnvironment>
@@ -12,9 +14,5 @@ namespace SessionEnvironment {
 void Capture();
 // The snapshot, or the current environment when none was taken.
 QProcessEnvironment Get();
-// Puts the process environment back to the snapshot for the variables the
-// program set for itself, once Qt has read them (after QApplication is
-// built), so that children that inherit it directly (xdg-open) are clean.
-void RestoreInProcess();
 
 }  // namespace SessionEnvironment

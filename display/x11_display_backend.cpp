@@ -2,81 +2,22 @@
 
 #include "display/rotation_names.h"
 #include "display/tool_run.h"
-
-#include <memory>
-
-// Last: Xlib defines macros that clash with Qt names.
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+#include "display/x11_monitor_connection.h"
 
 namespace {
 
 // xrandr itself gives up on a dead server long before this.
 constexpr int kXrandrTimeoutMs = 30000;
 
-struct DisplayCloser {
-    void operator()(Display* d) const { XCloseDisplay(d); }
-};
-struct MonitorsFree {
-    void operator()(XRRMonitorInfo* m) const { XRRFreeMonitors(m); }
-};
-struct XFreer {
-    void operator()(char* p) const { XFree(p); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-using MonitorsPtr = std::unique_ptr<XRRMonitorInfo, MonitorsFree>;
-using AtomNamePtr = std::unique_ptr<char, XFreer>;
-
-// Monitor objects came with RandR 1.5. Asking an older server would raise
-// a protocol error, and Xlib's default handler ends the process.
-bool HasMonitorSupport(Display* display) {
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase)) return false;
-    if (!XRRQueryVersion(display, &major, &minor)) return false;
-    return major > 1 || (major == 1 && minor >= 5);
-}
-
-// Opens the default display; null when there is none or it lacks monitors.
-DisplayPtr OpenDisplay() {
-    DisplayPtr display(XOpenDisplay(nullptr));
-    if (display && !HasMonitorSupport(display.get())) display.reset();
-    return display;
-}
-
-MonitorsPtr GetActiveMonitors(Display* display, int& count) {
-    count = 0;
-    MonitorsPtr monitors(XRRGetMonitors(display, DefaultRootWindow(display), True, &count));
-    if (!monitors) count = 0;
-    return monitors;
-}
-
 }  // namespace
 
 DisplayMonitorList X11DisplayBackend::ActiveMonitors() {
     DisplayMonitorList result;
-    DisplayPtr display = OpenDisplay();
-    if (!display) return result;
-    int count = 0;
-    MonitorsPtr monitors = GetActiveMonitors(display.get(), count);
-    for (int i = 0; i < count; ++i) {
-        const XRRMonitorInfo& m = monitors.get()[i];
-        // XGetAtomName(None) would be a protocol error, which ends the process.
-        AtomNamePtr name(m.name != None ? XGetAtomName(display.get(), m.name) : nullptr);
-        DisplayMonitor monitor;
-        monitor.name = name ? QString::fromUtf8(name.get()) : QString();
-        monitor.geometry = QRect(m.x, m.y, m.width, m.height);
-        result.push_back(monitor);
-    }
+    X11MonitorConnection::Shared().list(&result);
     return result;
 }
 
-int X11DisplayBackend::ActiveMonitorCount() {
-    DisplayPtr display = OpenDisplay();
-    if (!display) return 0;
-    int count = 0;
-    MonitorsPtr monitors = GetActiveMonitors(display.get(), count);
-    return count;
-}
+int X11DisplayBackend::ActiveMonitorCount() { return ActiveMonitors().size(); }
 
 DisplayCallResult X11DisplayBackend::listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>*) {
     *monitors = ActiveMonitors();

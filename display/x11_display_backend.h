@@ -18,7 +18,7 @@ public:
     QString toolName() const override { return QStringLiteral("xrandr"); }
 
     // The active monitors of the default X display in the server's order;
-    // empty when no display can be opened. Opens and closes its own connection.
+    // empty when no display can be reached. One connection serves every call.
     static DisplayMonitorList ActiveMonitors();
     static int ActiveMonitorCount();
 };

@@ -36,6 +36,7 @@
 #include "ui/panel_accessibility.h"
 #include "ui/scaled_picture.h"
 #include "util/cutil.h"
+#include "util/executable_search.h"
 #include "util/ui_language.h"
 
 int window_width = 480;
@@ -208,6 +209,8 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
     connect(displayBackend.get(), &DisplayBackend::monitorsChanged, this, &KVHomeWindow::scheduleDisplayRefresh,
             Qt::QueuedConnection);
     displayBackend->startWatching();
+    executables = new ExecutableSearch(this);
+    connect(executables, &ExecutableSearch::changed, this, &KVHomeWindow::checkSurroundings);
     // A listing that runs a tool answers late: ask at once rather than at the first tick.
     if (!displayBackend->listsInstantly())
         scheduleDisplayRefresh();
@@ -287,6 +290,7 @@ KVHomeWindow::~KVHomeWindow()
     SetSettingsWriteObserver(nullptr);
     DeleteAndClear(monitorLister);  // ends a running listing tool at once
     DeleteAndClear(randrEvents);
+    DeleteAndClear(executables);
     DeleteAndClear(displayChangeTimer);
     DeleteAndClear(portEvents);
     DeleteAndClear(loginSession);

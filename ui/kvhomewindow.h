@@ -32,6 +32,7 @@
 class AsyncMonitorLister;
 class DisplayBackend;
 class X11RandrEvents;
+class ExecutableSearch;
 
 class CommClass;
 class CTouchMapping;
@@ -281,6 +282,8 @@ private:
     // notifications, and the worker that lists them when listing blocks.
     std::shared_ptr<DisplayBackend> displayBackend;
     X11RandrEvents* randrEvents = nullptr;
+    // Whether the tools and brltty are installed, asked again only after a change.
+    ExecutableSearch* executables = nullptr;
     AsyncMonitorLister* monitorLister = nullptr;
 
     // Messages (kvhomewindow_errors.cpp, kvhomewindow_port_messages.cpp).

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -16,6 +15,7 @@
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
 #include "ui/kvhomewindow.h"
+#include "util/executable_search.h"
 #include "util/surroundings.h"
 #include "display/display_backend.h"
 
@@ -206,7 +206,7 @@ void KVHomeWindow::checkSurroundings() {
     const bool x11 = displayBackend->family() == QLatin1String("x11");
     const QString tool = displayBackend->toolName();
     const int missingCode = x11 ? kXrandrMissingCode : kDisplayToolMissingCode;
-    if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty())
+    if (!tool.isEmpty() && executables->find(tool).isEmpty())
         addErrorMsg(missingCode, x11 ? ErrorMessageText(missingCode) : ErrorMessageText(missingCode).arg(tool));
     else
         removeErrorMsg(missingCode);

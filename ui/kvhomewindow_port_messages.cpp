@@ -76,7 +76,7 @@ void KVHomeWindow::updatePortMessages(const QList<SerialPortEntry>& ports) {
             ch340Refused = ch340Refused || portsByCode.value(code).contains(port.systemLocation);
     }
     const bool suspect = ch340Refused || (!ch340Listed && sensorBmpList.isEmpty());
-    if (suspect && IsBrlttyInstalled())
+    if (suspect && IsBrlttyInstalled(executables))
         addErrorMsg(kBrlttyCode, ErrorMessageText(kBrlttyCode));
     else
         removeErrorMsg(kBrlttyCode);

@@ -4,15 +4,19 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "util/executable_search.h"
+
 bool IsWaylandSession() {
     return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-bool IsBrlttyInstalled() {
+bool IsBrlttyInstalled(ExecutableSearch* search) {
     const QString name = QStringLiteral("brltty");
-    return !QStandardPaths::findExecutable(name).isEmpty() ||
-           !QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}).isEmpty();
+    const QStringList sbin = {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+    if (search)
+        return !search->find(name, sbin).isEmpty();
+    return !QStandardPaths::findExecutable(name).isEmpty() || !QStandardPaths::findExecutable(name, sbin).isEmpty();
 }
 
 bool IsBrlttyRunning() {

@@ -116,6 +116,8 @@ public:
         env.insert("DISPLAY", display);
         env.insert("TMPDIR", tmp.path());
         env.remove("QT_QPA_PLATFORM");
+        // As a user starts it: whatever the program sets for Qt, it sets itself.
+        env.remove("QT_XCB_GL_INTEGRATION");
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(work.path());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

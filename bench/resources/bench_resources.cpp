@@ -88,6 +88,8 @@ bool MeasureProgram(const QString& display, int idleSeconds) {
     env.insert("DISPLAY", display);
     env.insert("TMPDIR", tmp.path());
     env.remove("QT_QPA_PLATFORM");
+    // As a user starts it: whatever the program sets for Qt, it sets itself.
+    env.remove("QT_XCB_GL_INTEGRATION");
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work.path());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -168,7 +170,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     kvtest::UsePrivateRuntimeDir();
-    qputenv("QT_XCB_GL_INTEGRATION", "none");  // as the program sets for itself
+    // The home window in this process: as the program sets for itself. The
+    // program started as a process is left to set it on its own.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
     QString why;
     std::unique_ptr<kvtest::XServer> server = kvtest::XServer::StartXvfb(&why);
     if (!server) {

@@ -144,9 +144,12 @@ TEST_F(MessageCauseTest, MissingXrandrIsShownFromTheStartUntilItIsInstalled) {
     w.window->refreshDisplayItems();
     EXPECT_TRUE(ShownOnce(*w.window, text));
 
+    // Installing it changes a directory on PATH: the panel looks again.
     ASSERT_TRUE(WriteScript(bin.filePath("xrandr"), "#!/bin/sh\nexit 0\n"));
-    w.window->refreshDisplayItems();  // the display check looks again
-    EXPECT_TRUE(MessageText(*w.window, kXrandrMissingCode).isEmpty());
+    EXPECT_TRUE(WaitUntil([&] {
+        w.window->refreshDisplayItems();
+        return MessageText(*w.window, kXrandrMissingCode).isEmpty();
+    }));
     ExpectLoggedOnceEach(log.Take(), text);
 }
 
@@ -241,8 +244,11 @@ TEST_F(MessageCauseTest, BrlttyIsNamedWhileNoCh340AdapterShowsUp) {
     EXPECT_TRUE(ShownOnce(*w.window, text));
 
     ASSERT_TRUE(QFile::remove(bin.filePath("brltty")));
-    w.window->comPortCheck();
-    EXPECT_TRUE(MessageText(*w.window, kBrlttyCode).isEmpty());
+    // The next scan after the directory's change is noticed.
+    EXPECT_TRUE(WaitUntil([&] {
+        w.window->comPortCheck();
+        return MessageText(*w.window, kBrlttyCode).isEmpty();
+    }));
     ExpectLoggedOnceEach(log.Take(), text);
 }
 

@@ -1,0 +1,111 @@
+#include "display/x11_monitor_connection.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+template <typename T>
+struct FreeDeleter {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+}  // namespace
+
+X11MonitorConnection& X11MonitorConnection::Shared() {
+    static X11MonitorConnection shared;
+    return shared;
+}
+
+X11MonitorConnection::~X11MonitorConnection() { disconnect(); }
+
+void X11MonitorConnection::disconnect() {
+    if (connection)
+        xcb_disconnect(connection);
+    connection = nullptr;
+    root = 0;
+    atomNames.clear();
+}
+
+bool X11MonitorConnection::connect() {
+    const QByteArray wanted = qgetenv("DISPLAY");
+    if (connection && (xcb_connection_has_error(connection) || wanted != displayName))
+        disconnect();
+    if (connection)
+        return true;
+    displayName = wanted;
+    int screenNumber = 0;
+    connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        disconnect();
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    // Monitor objects came with RandR 1.5; an older server has none to list.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    Reply<xcb_randr_query_version_reply_t> version(
+        randr && randr->present
+            ? xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr)
+            : nullptr);
+    if (screens.rem <= 0 || !version ||
+        (version->major_version == 1 && version->minor_version < 5) || version->major_version < 1) {
+        disconnect();
+        return false;
+    }
+    root = screens.data->root;
+    return true;
+}
+
+QString X11MonitorConnection::atomName(unsigned int atom) {
+    const auto known = atomNames.constFind(atom);
+    if (known != atomNames.cend())
+        return *known;
+    Reply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
+    if (!reply)
+        return QString();
+    const QString name = QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
+                                           xcb_get_atom_name_name_length(reply.get()));
+    atomNames.insert(atom, name);
+    return name;
+}
+
+bool X11MonitorConnection::list(DisplayMonitorList* monitors) {
+    monitors->clear();
+    std::lock_guard<std::mutex> lock(mutex);
+    // A second try covers a server that went away since the last listing.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!connect())
+            return false;
+        // Nothing is selected on this connection; drop what the server sends all clients.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            std::free(event);
+        Reply<xcb_randr_get_monitors_reply_t> reply(
+            xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
+        if (!reply) {
+            if (xcb_connection_has_error(connection))
+                continue;
+            return false;
+        }
+        std::vector<xcb_randr_monitor_info_t*> found;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
+             xcb_randr_monitor_info_next(&it))
+            found.push_back(it.data);
+        for (xcb_randr_monitor_info_t* m : found) {
+            DisplayMonitor monitor;
+            monitor.name = m->name != XCB_ATOM_NONE ? atomName(m->name) : QString();
+            monitor.geometry = QRect(m->x, m->y, m->width, m->height);
+            monitors->push_back(monitor);
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,41 @@
+// The X server's active RandR monitors through one xcb connection kept for
+// the program's life. A listing is then one request and its reply on the
+// calling thread (monitor names are looked up once per name), where opening
+// a connection for each listing costs some ten round trips. The connection
+// follows DISPLAY and is made again once the server it reached is gone.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <mutex>
+
+#include "display/display_types.h"
+
+struct xcb_connection_t;
+
+class X11MonitorConnection {
+public:
+    // The one the program shares; usable from any thread.
+    static X11MonitorConnection& Shared();
+
+    X11MonitorConnection() = default;
+    ~X11MonitorConnection();
+    X11MonitorConnection(const X11MonitorConnection&) = delete;
+    X11MonitorConnection& operator=(const X11MonitorConnection&) = delete;
+
+    // The active monitors in the server's order. False when no display can
+    // be reached or it has no RandR monitors (RandR before 1.5).
+    bool list(DisplayMonitorList* monitors);
+
+private:
+    bool connect();
+    void disconnect();
+    QString atomName(unsigned int atom);
+
+    std::mutex mutex;
+    xcb_connection_t* connection = nullptr;
+    unsigned int root = 0;
+    QByteArray displayName;  // the DISPLAY the connection was made for
+    QHash<unsigned int, QString> atomNames;
+};
