@@ -11,7 +11,7 @@
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
 #include "settings/settings_store.h"
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 
 QString DirectionWord(int direction) {
     switch (direction) {
