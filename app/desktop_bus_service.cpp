@@ -120,6 +120,9 @@ void DesktopBusService::ReplyTo(int change, const QString& sensor, const QString
     case PanelChange::UnknownMonitor:
         sendErrorReply(kErrorPrefix + QStringLiteral("UnknownMonitor"), QStringLiteral("no monitor '%1'").arg(monitor));
         return;
+    case PanelChange::Locked:
+        sendErrorReply(kErrorPrefix + QStringLiteral("Locked"), QStringLiteral("this setting is fixed by the administrator"));
+        return;
     case PanelChange::NotSaved:
         sendErrorReply(kErrorPrefix + QStringLiteral("NotSaved"),
                        QStringLiteral("the settings file did not take the change; it holds until kvZelmo ends"));

@@ -14,6 +14,7 @@
 #include "ui/csensoritem.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
+#include "ui/locked_controls.h"
 #include "ui/scaled_picture.h"
 #include "util/cutil.h"
 
@@ -87,8 +88,10 @@ void CMySensorBmp::SetLinkedDisplay(CMyDisplayBmp* display) {
     announceNameChange();
 }
 
-bool CMySensorBmp::SetEnabled(bool enabled) {
-    const bool stored = CUtil::SetSensorDisableStatus(GetIDString(), !enabled);
+SettingsWriteResult CMySensorBmp::SetEnabled(bool enabled) {
+    const SettingsWriteResult stored = CUtil::SetSensorDisableStatus(GetIDString(), !enabled);
+    if (stored.locked())
+        return stored;  // fixed by the administrator: nothing changes
     sensorItem->disabled = !enabled;
     update();
     announceNameChange();
@@ -234,6 +237,14 @@ void CMySensorBmp::showContextMenu(const QPoint& globalPos) {
     QAction* disable = menu.addAction(QCoreApplication::translate("CMySensorBmp", "关闭传感器"));
     menu.addSeparator();
     QAction* settings = menu.addAction(QCoreApplication::translate("CMySensorBmp", "传感器设置"));
+    const QString id = GetIDString();
+    const bool onOffLocked = IsSettingLocked(QStringLiteral("sensorID_") + id);
+    ShowLockedWhen(onOffLocked, enable, &menu);
+    ShowLockedWhen(onOffLocked, disable, &menu);
+    // The dialog shows whichever of the two mounting settings is still free.
+    ShowLockedWhen(IsSettingLocked(id + QStringLiteral("_pasteOnSideType")) &&
+                       IsSettingLocked(id + QStringLiteral("_pasteOrientationType")),
+                   settings, &menu);
     menu.addSeparator();
     // What a drag does, for the keyboard (and anyone who prefers a menu).
     QMenu* pairMenu = menu.addMenu(QCoreApplication::translate("CMySensorBmp", "配对到显示器"));

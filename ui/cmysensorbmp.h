@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "serial/reg_device_param.h"
+#include "settings/settings_store.h"
 
 class CSensorItem;
 class CMyDisplayBmp;
@@ -30,9 +31,10 @@ public:
     bool GetRefreshFlg() const;
     void SetRefreshFlg(int flag);
     CSensorItem* GetSensorItem() const { return sensorItem; }
-    // Stores the sensor's own on/off setting and shows it; false when the
-    // settings file did not take it (the icon shows the new state all the same).
-    bool SetEnabled(bool enabled);
+    // Stores the sensor's own on/off setting and shows it. Failed: the file
+    // did not take it (the icon shows the new state all the same); Locked:
+    // the administrator fixed it, and nothing changes.
+    SettingsWriteResult SetEnabled(bool enabled);
     // What a screen reader reads: identifier, state and monitor.
     QString AccessibleName() const;
     // The icon's menu, opened at the icon as the keyboard asks for it.

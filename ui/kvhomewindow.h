@@ -121,7 +121,8 @@ public:
     // Sensor-to-display pairing; callers hold sensorListMutex.
     void refreshDisplayAndSensorMaps();
     QString getSensorMappedDisplayNameUIDString(const QString& sensorId);
-    bool setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid);
+    // Locked when the administrator fixed the pairing (the drag refuses those).
+    SettingsWriteResult setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid);
     void getSavedSensorDisplayListMap(QMap<QString, QString>& map);
     // Messages shown in red under the title band, newest first, and logged
     // to standard error once when they appear and once when they go. Any
@@ -250,8 +251,8 @@ private:
     // Takes a sensor icon out of the panel; the caller removes it from the list.
     void retireSensorIcon(CMySensorBmp* icon);
     // Pairs `sensor` with `target` as a drop does; both list locks held.
-    // False when a settings write failed.
-    bool linkDroppedSensor(CMySensorBmp* sensor, CMyDisplayBmp* target);
+    // Locked (nothing changed) when a pairing it would change is locked.
+    PanelChange linkDroppedSensor(CMySensorBmp* sensor, CMyDisplayBmp* target);
     CMySensorBmp* findSensorIcon(const QString& sensorId) const;
     // Whether a live, registered session reports this sensor.
     bool sessionServes(long long deviceId);

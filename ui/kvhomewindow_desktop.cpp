@@ -82,11 +82,14 @@ PanelChange KVHomeWindow::setSensorEnabled(const QString& sensorId, bool enabled
     CMySensorBmp* sensor = findSensorIcon(sensorId);
     if (!sensor)
         return PanelChange::UnknownSensor;
-    return sensor->SetEnabled(enabled) ? PanelChange::Done : PanelChange::NotSaved;
+    const SettingsWriteResult result = sensor->SetEnabled(enabled);
+    return result.locked() ? PanelChange::Locked : result ? PanelChange::Done : PanelChange::NotSaved;
 }
 
 PanelChange KVHomeWindow::setRotationLocked(bool locked) {
-    const bool written = WriteSettings({{QStringLiteral("disableAllSensor"), locked}});
+    const SettingsWriteResult written = WriteSettings({{QStringLiteral("disableAllSensor"), locked}});
+    if (written.locked())
+        return PanelChange::Locked;
     // Like the settings dialog: the switch acts at once, the file catches up.
     const bool changed = gDisableAllSensor.exchange(locked) != locked;
     if (changed)

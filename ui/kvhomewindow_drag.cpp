@@ -1,6 +1,9 @@
 // Drag-to-map: a sensor icon dropped on a display icon is paired with it.
 // The keyboard menu's "pair with" and the bus do the same through
 // pairSensorWithDisplay.
+#include <QToolTip>
+
+#include "settings/settings_store.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/kvhomewindow.h"
@@ -16,11 +19,24 @@ bool TakesDrop(const CMyDisplayBmp* display, const QPoint& point) {
            point.y() < origin.y() + size.height();
 }
 
+// Whether storing `displayUid` as the sensor's pairing would change a
+// pairing the administrator locked.
+bool ChangesLockedPairing(const CMySensorBmp* sensor, const QString& displayUid) {
+    const QString key = QStringLiteral("sensorMap_") + sensor->GetIDString();
+    return IsSettingLocked(key) && ReadSetting(key, QString()).toString() != displayUid;
+}
+
 }  // namespace
 
-bool KVHomeWindow::linkDroppedSensor(CMySensorBmp* sensor, CMyDisplayBmp* target) {
+PanelChange KVHomeWindow::linkDroppedSensor(CMySensorBmp* sensor, CMyDisplayBmp* target) {
     CMyDisplayBmp* previousDisplay = sensor->GetLinkedDisplay();
     CMySensorBmp* occupant = target->GetLinkedSensor();
+    // Neither the dragged sensor nor the one it would displace may leave a
+    // pairing the administrator fixed.
+    if (ChangesLockedPairing(sensor, target->GetDisplayUIDString()) ||
+        (occupant &&
+         ChangesLockedPairing(occupant, previousDisplay ? previousDisplay->GetDisplayUIDString() : QString())))
+        return PanelChange::Locked;
     bool written = true;
 
     // A reset lastDirection makes the next report turn the new display.
@@ -43,11 +59,12 @@ bool KVHomeWindow::linkDroppedSensor(CMySensorBmp* sensor, CMyDisplayBmp* target
     target->SetLinkedSensor(sensor);
     sensor->SetLinkedDisplay(target);
     written &= setSensorMappedDisplayNameUIDString(sensor->GetIDString(), target->GetDisplayUIDString());
-    return written;
+    return written ? PanelChange::Done : PanelChange::NotSaved;
 }
 
 bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
     bool taken = false;
+    bool locked = false;
     {
         std::lock_guard<std::mutex> sensorLock(sensorListMutex);
         std::lock_guard<std::mutex> displayLock(displayListMutex);
@@ -58,10 +75,15 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
         for (CMyDisplayBmp* target : displayBmpList) {
             if (target == sensor->GetLinkedDisplay() || !TakesDrop(target, point))
                 continue;
-            linkDroppedSensor(sensor, target);
+            if (linkDroppedSensor(sensor, target) == PanelChange::Locked) {
+                locked = true;
+                break;
+            }
             taken = true;
         }
     }
+    if (locked)
+        QToolTip::showText(mapToGlobal(point), tr("此配对由管理员设置"), this);
     if (taken) {
         relayoutDisplayItems(true);
         turnOwedMonitorsSoon();
@@ -70,7 +92,7 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
 }
 
 PanelChange KVHomeWindow::pairSensorWithDisplay(CMySensorBmp* sensor, CMyDisplayBmp* display) {
-    bool written = true;
+    PanelChange change = PanelChange::Done;
     {
         std::lock_guard<std::mutex> sensorLock(sensorListMutex);
         std::lock_guard<std::mutex> displayLock(displayListMutex);
@@ -80,9 +102,11 @@ PanelChange KVHomeWindow::pairSensorWithDisplay(CMySensorBmp* sensor, CMyDisplay
             return PanelChange::UnknownMonitor;
         if (sensor->GetLinkedDisplay() == display)
             return PanelChange::Done;
-        written = linkDroppedSensor(sensor, display);
+        change = linkDroppedSensor(sensor, display);
     }
+    if (change == PanelChange::Locked)
+        return change;
     relayoutDisplayItems(true);
     turnOwedMonitorsSoon();
-    return written ? PanelChange::Done : PanelChange::NotSaved;
+    return change;
 }

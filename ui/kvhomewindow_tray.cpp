@@ -60,7 +60,11 @@ void KVHomeWindow::creatSystemTray()
             show();
     });
     connect(trayShowAction, &QAction::triggered, this, &KVHomeWindow::showPanel);
-    connect(trayLockAction, &QAction::triggered, this, [this](bool checked) { setRotationLocked(checked); });
+    connect(trayLockAction, &QAction::triggered, this, [this](bool checked) {
+        // Fixed by the administrator: the item goes back to what holds.
+        if (setRotationLocked(checked) == PanelChange::Locked)
+            trayLockAction->setChecked(gDisableAllSensor);
+    });
     connect(this, &KVHomeWindow::rotationLockChanged, trayLockAction, &QAction::setChecked);
     connect(trayExitAction, &QAction::triggered, this, &KVHomeWindow::appExit);
     connect(traySettingAction, &QAction::triggered, this, &KVHomeWindow::onMenu_setting);

@@ -18,6 +18,7 @@ enum class PanelChange {
     UnknownSensor,
     UnknownMonitor,
     NotSaved,  // the settings file did not take the change
+    Locked,    // the administrator fixed that setting: nothing changed
 };
 
 // "up", "right", "down", "left" for the direction codes 4, 2, 1, 3 (the way

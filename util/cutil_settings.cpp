@@ -8,7 +8,7 @@ bool CUtil::GetSensorDisableStatus(const QString& idString) {
     return ReadSettingsBool(QStringLiteral("sensorID_") + idString, false);
 }
 
-bool CUtil::SetSensorDisableStatus(const QString& idString, bool disabled) {
+SettingsWriteResult CUtil::SetSensorDisableStatus(const QString& idString, bool disabled) {
     return WriteSettings({{QStringLiteral("sensorID_") + idString, disabled}});
 }
 
