@@ -34,6 +34,8 @@ const OptionHelp kOptionHelp[] = {
                 "each and exit; status 1 when monitors cannot be turned.")},
     {"--status", QT_TRANSLATE_NOOP("CommandLine", "Print one line per sensor of the running kvZelmo: identifier,\n"
                  "port, monitor, direction, rotation and whether it is on.")},
+    {"--json", QT_TRANSLATE_NOOP("CommandLine", "With --check: print one JSON document instead (each check's\n"
+               "name, status, message and remedy; family, monitors, adapters).")},
     {"--json", QT_TRANSLATE_NOOP("CommandLine", "With --status: print JSON instead, with the rotation lock.")},
     {"--monitor", QT_TRANSLATE_NOOP("CommandLine", "Print one line each time the running kvZelmo turns a\n"
                   "monitor, until Ctrl-C.")},
@@ -75,15 +77,15 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption check(QStringLiteral("check"));
+    const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption backend(QStringLiteral("backend"), QString(), QStringLiteral("FAMILY"));
     const QCommandLineOption status(QStringLiteral("status"));
-    const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption monitor(QStringLiteral("monitor"));
     const QCommandLineOption lock(QStringLiteral("lock"));
     const QCommandLineOption unlock(QStringLiteral("unlock"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({port, config, check, backend, status, json, monitor, lock, unlock, help, version});
+    parser.addOptions({port, config, check, json, backend, status, monitor, lock, unlock, help, version});
 
     ParsedCommandLine result;
     const QString program = ProgramName(arguments);
@@ -157,11 +159,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
                           .arg(program, clients.first()) + tryHelp;
         return result;
     }
-    if (parser.isSet(json) && !parser.isSet(status)) {
+    if (parser.isSet(json) && !result.options.check && !parser.isSet(status)) {
         result.action = ParsedCommandLine::Action::UsageError;
-        result.text = (Terminal::translate("CommandLine", "%1: --json goes with --status") + '\n').arg(program) + tryHelp;
+        result.text = (Terminal::translate("CommandLine", "%1: --json goes with --check or --status") + '\n').arg(program) + tryHelp;
         return result;
     }
+    result.options.json = parser.isSet(json) && result.options.check;
     if (parser.isSet(status))
         result.options.client = parser.isSet(json) ? BusClientCommand::StatusJson : BusClientCommand::Status;
     else if (parser.isSet(monitor))

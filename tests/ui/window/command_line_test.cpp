@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Monitor", {"--monitor"}, Action::Run, {}, {}, "", BusClientCommand::Monitor},
         LineCase{"Lock", {"--lock"}, Action::Run, {}, {}, "", BusClientCommand::Lock},
         LineCase{"Unlock", {"--unlock"}, Action::Run, {}, {}, "", BusClientCommand::Unlock},
-        LineCase{"JsonAlone", {"--json"}, Action::UsageError, {}, {}, "--json goes with --status"},
+        LineCase{"JsonAlone", {"--json"}, Action::UsageError, {}, {}, "--json goes with --check or --status"},
         LineCase{"LockAndUnlock", {"--lock", "--unlock"}, Action::UsageError, {}, {}, "goes with no other option"},
         LineCase{"StatusWithPort", {"--status", "--port", "/dev/ttyACM0"}, Action::UsageError, {"/dev/ttyACM0"}, {},
                  "--status goes with no other option"}),
