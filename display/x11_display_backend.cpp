@@ -24,6 +24,10 @@ DisplayCallResult X11DisplayBackend::listMonitors(DisplayMonitorList* monitors, 
     return DisplayCallResult{};  // (Xlib defines Success as a macro)
 }
 
+bool X11DisplayBackend::listMonitorsAhead(DisplayMonitorList* monitors) {
+    return X11MonitorConnection::Shared().listAhead(monitors);
+}
+
 DisplayCallResult X11DisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                             const std::atomic<bool>* cancel, int timeoutMs) {
     ToolRun run;

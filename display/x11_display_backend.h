@@ -15,6 +15,7 @@ public:
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                              const std::atomic<bool>* cancel, int timeoutMs) override;
     bool listsInstantly() const override { return true; }
+    bool listMonitorsAhead(DisplayMonitorList* monitors) override;
     QString toolName() const override { return QStringLiteral("xrandr"); }
 
     // The active monitors of the default X display in the server's order;
