@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
+#include <future>
 #include <optional>
 
 #include "app/command_line.h"
@@ -58,13 +59,12 @@ void UseXcbOnWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-FamilyChoice ChooseDisplayBackend(std::optional<DisplayFamily> forced)
+static std::future<FamilyChoice> StartChoosingDisplayFamily(std::optional<DisplayFamily> forced)
 {
+    // The probes run in parallel with the rest of the start-up; each is
+    // bounded, and none starts a process.
     const QProcessEnvironment env = SessionEnvironment::Get();
-    const FamilyChoice choice =
-        ChooseDisplayFamily(env, forced, [&env](DisplayFamily family) { return FamilyAnswers(family, env); });
-    SetCurrentDisplayBackend(MakeDisplayBackend(choice.family, env));
-    return choice;
+    return std::async(std::launch::async, [env, forced] { return ChooseDisplayFamily(env, forced); });
 }
 
 QString SettingsFilePathFor(const CommandLineOptions& options)
@@ -127,19 +127,23 @@ int RunKvZelmo(int argc, char** argv)
     // process keeps it; the browser gets the session's environment instead.
     SessionUrlOpener urlOpener;
 
+    // Qt's D-Bus (GNOME's probe) needs the application object.
+    std::future<FamilyChoice> familyChoice = StartChoosingDisplayFamily(command.options.backend);
+
     SingleInstance instance(QStringLiteral("kvzelmoInstance"));
     if (!instance.Acquire())
         return 0;
 
-    const FamilyChoice family = ChooseDisplayBackend(command.options.backend);
+    TerminationSignals terminationSignals(&app);
+    ChooseSettingsFile(command.options);
+
+    const FamilyChoice family = familyChoice.get();
+    SetCurrentDisplayBackend(MakeDisplayBackend(family.family, SessionEnvironment::Get()));
     if (family.family != DisplayFamily::X11 || family.forced || !family.recognised)
         std::fprintf(stderr, "kvzelmo: monitors turned through %s (%s)\n", qPrintable(FamilyName(family.family)),
                      qPrintable(family.note));
     if (!family.recognised)
         std::fprintf(stderr, "kvzelmo: %s\n", qPrintable(UnknownCompositorMessage(SessionEnvironment::Get())));
-
-    TerminationSignals terminationSignals(&app);
-    ChooseSettingsFile(command.options);
 
     pgHomeWindow = new KVHomeWindow(nullptr);
     pgHomeWindow->setWatchedPorts(command.options.ports);

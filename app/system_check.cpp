@@ -12,9 +12,11 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
+#include "display/x11_display_backend.h"
 #include "input/touch_check.h"
 #include "serial/serial_line.h"
 #include "ui/kvhomewindow.h"
@@ -53,8 +55,11 @@ QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error));
 // backend, so that the monitor list below is the family's own.
 FamilyChoice CheckDisplayFamily(Report& report, std::optional<DisplayFamily> forced) {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Probed also when a Wayland family is forced: its sign is worth a line.
+    const bool probe = FamilyChoiceNeedsProbes(env, forced) || (forced && *forced != DisplayFamily::X11);
+    const std::set<DisplayFamily> answering = probe ? ProbeWaylandFamilies(env) : std::set<DisplayFamily>();
     const FamilyChoice choice =
-        ChooseDisplayFamily(env, forced, [&env](DisplayFamily family) { return FamilyAnswers(family, env); });
+        ChooseDisplayFamily(env, forced, [&answering](DisplayFamily family) { return answering.count(family) > 0; });
     SetCurrentDisplayBackend(MakeDisplayBackend(choice.family, env));
     if (!choice.recognised) {
         report.line(Verdict::Fail, Terminal::translate("SystemCheck", "display family: none answers (%1). %2")
@@ -63,19 +68,17 @@ FamilyChoice CheckDisplayFamily(Report& report, std::optional<DisplayFamily> for
     }
     report.line(Verdict::Ok, Terminal::translate("SystemCheck", "display family: %1 (%2)").arg(FamilyName(choice.family), choice.note));
     if (choice.family == DisplayFamily::Gnome) {
-        if (FamilyAnswers(DisplayFamily::Gnome, env))
+        if (answering.count(DisplayFamily::Gnome))
             report.line(Verdict::Ok, Terminal::translate("SystemCheck", "Mutter's org.gnome.Mutter.DisplayConfig answers on the session bus"));
         else
             report.line(Verdict::Fail, Terminal::translate("SystemCheck", "org.gnome.Mutter.DisplayConfig is not on the session bus; "
                                                       "is this a GNOME session?"));
     } else if (choice.family != DisplayFamily::X11) {
-        const QString tool = CurrentDisplayBackend()->toolName();
+        const QString tool = FamilyTool(choice.family);
         const QString path = QStandardPaths::findExecutable(tool);
         if (path.isEmpty())
-            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH; install it: sudo apt install %2")
-                                           .arg(tool, choice.family == DisplayFamily::Kde
-                                                          ? QStringLiteral("libkf5screen-bin")
-                                                          : QStringLiteral("wlr-randr")));
+            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH; install it: %2")
+                                           .arg(tool, FamilyInstallHint(choice.family)));
         else
             report.line(Verdict::Ok, QStringLiteral("%1: %2").arg(tool, path));
     }
@@ -113,8 +116,11 @@ bool CheckDisplay(Report& report, bool waylandFamily) {
                                      .arg(session.isEmpty() ? Terminal::translate("SystemCheck", "not set (no Wayland display)") : session));
 
     if (display) {
-        int opcode = 0, event = 0, error = 0;
-        const bool xwayland = XQueryExtension(display.get(), "XWAYLAND", &opcode, &event, &error);
+        // Xwayland names its outputs XWAYLAND0, XWAYLAND1…; not every
+        // release has an XWAYLAND extension to ask for.
+        bool xwayland = false;
+        for (const DisplayMonitor& monitor : X11DisplayBackend::ActiveMonitors())
+            xwayland = xwayland || X11DisplayBackend::IsXwaylandOutput(monitor.name);
         if (xwayland && waylandFamily)
             report.line(Verdict::Ok, Terminal::translate("SystemCheck", "X server is Xwayland: the panel runs there"));
         else if (xwayland)
@@ -127,19 +133,28 @@ bool CheckDisplay(Report& report, bool waylandFamily) {
 }
 
 void CheckXrandr(Report& report) {
-    const QString path = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
+    const QString tool = FamilyTool(DisplayFamily::X11);
+    const QString path = QStandardPaths::findExecutable(tool);
     if (path.isEmpty())
-        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "xrandr not found on PATH; install it: sudo apt install "
-                                                  "x11-xserver-utils"));
+        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH; install it: %2")
+                                       .arg(tool, FamilyInstallHint(DisplayFamily::X11)));
     else
         report.line(Verdict::Ok, Terminal::translate("SystemCheck", "xrandr: %1").arg(path));
 }
 
 void CheckMonitors(Report& report) {
-    const QStringList names = CUtil::GetDisplayNames();
-    if (names.isEmpty())
+    const std::shared_ptr<DisplayBackend> backend = CurrentDisplayBackend();
+    DisplayMonitorList monitors;
+    const DisplayCallResult listed = backend->listMonitors(&monitors);
+    QStringList names;
+    for (const DisplayMonitor& monitor : monitors)
+        names << monitor.name;
+    if (!listed.ok)
+        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "monitors cannot be listed (%1): %2")
+                                       .arg(FamilyName(backend->family()), listed.failure));
+    else if (names.isEmpty())
         report.line(Verdict::Fail, Terminal::translate("SystemCheck", "no monitor found (%1 lists no active monitor)")
-                                       .arg(CurrentDisplayBackend()->family()));
+                                       .arg(FamilyName(backend->family())));
     else
         report.line(Verdict::Ok, Terminal::translate("SystemCheck", "monitors: %1").arg(names.join(QStringLiteral(", "))));
 }

@@ -1,59 +1,45 @@
 #include "display/backend_choice.h"
 
-#include <array>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QUuid>
+#include <future>
 
 #include "display/gnome_display_backend.h"
 #include "display/kde_display_backend.h"
-#include "display/tool_run.h"
+#include "display/session_environment.h"
+#include "display/wayland_globals.h"
 #include "display/wlroots_display_backend.h"
 #include "display/x11_display_backend.h"
 
 namespace {
 
-constexpr int kProbeTimeoutMs = 3000;
+// Each sign is one local round trip; a compositor or bus that takes longer
+// is stuck, and the session counts as not showing that sign.
+constexpr int kProbeTimeoutMs = 1000;
 
-constexpr std::array<DisplayFamily, 3> kWaylandFamilies = {DisplayFamily::Gnome, DisplayFamily::Kde,
-                                                           DisplayFamily::Wlroots};
+bool BusNameHasOwner(const QString& address, const QString& name) {
+    if (address.isEmpty())
+        return false;
+    const QString connectionName = QStringLiteral("kvzelmo-probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool owned = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
+        if (bus.isConnected()) {
+            QDBusMessage ask = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+            ask << name;
+            const QDBusMessage reply = bus.call(ask, QDBus::Block, kProbeTimeoutMs);
+            owned = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                    reply.arguments().first().toBool();
+        }
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    return owned;
+}
 
 }  // namespace
-
-QString FamilyName(DisplayFamily family) {
-    switch (family) {
-    case DisplayFamily::X11: return QStringLiteral("x11");
-    case DisplayFamily::Wlroots: return QStringLiteral("wlroots");
-    case DisplayFamily::Kde: return QStringLiteral("kde");
-    case DisplayFamily::Gnome: return QStringLiteral("gnome");
-    }
-    return QString();
-}
-
-std::optional<DisplayFamily> FamilyFromName(const QString& name) {
-    for (DisplayFamily f : {DisplayFamily::X11, DisplayFamily::Wlroots, DisplayFamily::Kde, DisplayFamily::Gnome})
-        if (name.compare(FamilyName(f), Qt::CaseInsensitive) == 0)
-            return f;
-    return std::nullopt;
-}
-
-QString SupportedFamilyNames() { return QStringLiteral("x11, wlroots, kde, gnome"); }
-
-std::optional<DisplayFamily> FamilyFromDesktop(const QString& currentDesktop) {
-    static const QStringList wlroots = {QStringLiteral("sway"),     QStringLiteral("labwc"),
-                                        QStringLiteral("wayfire"),  QStringLiteral("river"),
-                                        QStringLiteral("hyprland"), QStringLiteral("phosh"),
-                                        QStringLiteral("wlroots"),  QStringLiteral("niri"),
-                                        QStringLiteral("lxqt"),     QStringLiteral("cage")};
-    for (const QString& part : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed().toLower();
-        if (name == QLatin1String("kde"))
-            return DisplayFamily::Kde;
-        if (name == QLatin1String("gnome") || name == QLatin1String("gnome-classic") ||
-            name == QLatin1String("gnome-flashback"))
-            return DisplayFamily::Gnome;
-        if (wlroots.contains(name))
-            return DisplayFamily::Wlroots;
-    }
-    return std::nullopt;
-}
 
 FamilyChoice ChooseDisplayFamily(const QProcessEnvironment& env, std::optional<DisplayFamily> forced,
                                  const std::function<bool(DisplayFamily)>& answers) {
@@ -75,10 +61,10 @@ FamilyChoice ChooseDisplayFamily(const QProcessEnvironment& env, std::optional<D
         choice.note = QStringLiteral("Wayland session, XDG_CURRENT_DESKTOP=%1").arg(desktop);
         return choice;
     }
-    for (DisplayFamily family : kWaylandFamilies) {
-        if (family != hinted && answers(family)) {
-            choice.family = family;
-            choice.note = QStringLiteral("Wayland session, %1 answers").arg(FamilyName(family));
+    for (const DesktopFamily& family : DesktopFamilies()) {
+        if (family.probe != DesktopFamily::Probe::None && family.family != hinted && answers(family.family)) {
+            choice.family = family.family;
+            choice.note = QStringLiteral("Wayland session, %1 answers").arg(QLatin1String(family.name));
             return choice;
         }
     }
@@ -88,33 +74,46 @@ FamilyChoice ChooseDisplayFamily(const QProcessEnvironment& env, std::optional<D
     return choice;
 }
 
-bool FamilyAnswers(DisplayFamily family, const QProcessEnvironment& env) {
-    switch (family) {
-    case DisplayFamily::X11:
-        return true;
-    case DisplayFamily::Gnome:
-        return GnomeDisplayBackend(env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))).answers();
-    case DisplayFamily::Kde:
-    case DisplayFamily::Wlroots: {
-        ToolRun run;
-        run.environment = env;
-        if (family == DisplayFamily::Kde)
-            run.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        run.program = family == DisplayFamily::Kde ? QStringLiteral("kscreen-doctor") : QStringLiteral("wlr-randr");
-        run.arguments = family == DisplayFamily::Kde ? QStringList{QStringLiteral("-j")} : QStringList{};
-        run.timeoutMs = kProbeTimeoutMs;
-        return RunTool(run).result.ok;
+bool FamilyChoiceNeedsProbes(const QProcessEnvironment& env, std::optional<DisplayFamily> forced) {
+    return !forced && !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+}
+
+std::set<DisplayFamily> ProbeWaylandFamilies(const QProcessEnvironment& env) {
+    // Both signs at once: the compositor's registry and the session bus.
+    auto globals = std::async(std::launch::async, [env] { return WaylandGlobals(env, kProbeTimeoutMs); });
+    std::vector<std::pair<DisplayFamily, std::future<bool>>> onBus;
+    const QString bus = SessionEnvironment::BusAddress(env);
+    for (const DesktopFamily& family : DesktopFamilies()) {
+        if (family.probe == DesktopFamily::Probe::BusName) {
+            const QString name = QString::fromLatin1(family.probeName);
+            onBus.emplace_back(family.family, std::async(std::launch::async, [bus, name] { return BusNameHasOwner(bus, name); }));
+        }
     }
+    std::set<DisplayFamily> answering;
+    const std::optional<QStringList> advertised = globals.get();
+    for (const DesktopFamily& family : DesktopFamilies()) {
+        if (family.probe == DesktopFamily::Probe::WaylandGlobal && advertised &&
+            advertised->contains(QLatin1String(family.probeName)))
+            answering.insert(family.family);
     }
-    return false;
+    for (auto& [family, owned] : onBus)
+        if (owned.get())
+            answering.insert(family);
+    return answering;
+}
+
+FamilyChoice ChooseDisplayFamily(const QProcessEnvironment& env, std::optional<DisplayFamily> forced) {
+    std::set<DisplayFamily> answering;
+    if (FamilyChoiceNeedsProbes(env, forced))
+        answering = ProbeWaylandFamilies(env);
+    return ChooseDisplayFamily(env, forced, [&answering](DisplayFamily f) { return answering.count(f) > 0; });
 }
 
 std::shared_ptr<DisplayBackend> MakeDisplayBackend(DisplayFamily family, const QProcessEnvironment& env) {
     switch (family) {
     case DisplayFamily::Wlroots: return std::make_shared<WlrootsDisplayBackend>(env);
     case DisplayFamily::Kde: return std::make_shared<KdeDisplayBackend>(env);
-    case DisplayFamily::Gnome:
-        return std::make_shared<GnomeDisplayBackend>(env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")));
+    case DisplayFamily::Gnome: return std::make_shared<GnomeDisplayBackend>(SessionEnvironment::BusAddress(env));
     case DisplayFamily::X11: break;
     }
     return std::make_shared<X11DisplayBackend>();
@@ -123,6 +122,7 @@ std::shared_ptr<DisplayBackend> MakeDisplayBackend(DisplayFamily family, const Q
 QString UnknownCompositorMessage(const QProcessEnvironment& env) {
     const QString desktop = env.value(QStringLiteral("XDG_CURRENT_DESKTOP"));
     return QStringLiteral("Wayland session%1: monitors cannot be turned here. Supported: wlroots "
-                          "compositors (with wlr-randr), KDE Plasma (with kscreen-doctor) and GNOME.")
-        .arg(desktop.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(desktop));
+                          "compositors (with %2), KDE Plasma (with %3) and GNOME.")
+        .arg(desktop.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(desktop), FamilyTool(DisplayFamily::Wlroots),
+             FamilyTool(DisplayFamily::Kde));
 }

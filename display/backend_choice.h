@@ -5,23 +5,14 @@
 
 #include <QProcessEnvironment>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+
+#include "display/desktop_family.h"
 
 class DisplayBackend;
-
-enum class DisplayFamily { X11, Wlroots, Kde, Gnome };
-
-QString FamilyName(DisplayFamily family);                       // "x11", "wlroots", "kde", "gnome"
-std::optional<DisplayFamily> FamilyFromName(const QString& name);
-// "x11, wlroots, kde, gnome"
-QString SupportedFamilyNames();
-
-// The family XDG_CURRENT_DESKTOP points at (e.g. "KDE", "ubuntu:GNOME",
-// "sway"), if any.
-std::optional<DisplayFamily> FamilyFromDesktop(const QString& currentDesktop);
 
 struct FamilyChoice {
     DisplayFamily family = DisplayFamily::X11;
@@ -30,14 +21,21 @@ struct FamilyChoice {
     QString note;            // how it was chosen, for --check and the log
 };
 
-// The decision itself. `answers` says whether a family's tool or bus name
-// responds here; it is asked only in Wayland sessions, hinted family first.
+// The decision itself. `answers` says whether the session's compositor is
+// of a family; it is asked only in Wayland sessions, hinted family first.
 FamilyChoice ChooseDisplayFamily(const QProcessEnvironment& env, std::optional<DisplayFamily> forced,
                                  const std::function<bool(DisplayFamily)>& answers);
 
-// Whether the family's tool or bus name answers in this session (bounded:
-// each probe gives up after a few seconds).
-bool FamilyAnswers(DisplayFamily family, const QProcessEnvironment& env);
+// Whether a probe is needed at all: only in Wayland sessions, when no
+// family is forced.
+bool FamilyChoiceNeedsProbes(const QProcessEnvironment& env, std::optional<DisplayFamily> forced);
+
+// The Wayland families whose sign the session shows: every probe at once,
+// each on its own thread, all bounded (about a second); no tool is run.
+std::set<DisplayFamily> ProbeWaylandFamilies(const QProcessEnvironment& env);
+
+// Probes (when needed) and chooses. Blocks the caller for the probes' time.
+FamilyChoice ChooseDisplayFamily(const QProcessEnvironment& env, std::optional<DisplayFamily> forced);
 
 // A backend of the family, for the session in `env`.
 std::shared_ptr<DisplayBackend> MakeDisplayBackend(DisplayFamily family, const QProcessEnvironment& env);

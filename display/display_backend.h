@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+#include "display/desktop_family.h"
 #include "display/display_types.h"
 
 class DisplayBackend : public QObject {
@@ -17,8 +18,7 @@ public:
     using QObject::QObject;
     ~DisplayBackend() override = default;
 
-    // "x11", "wlroots", "kde" or "gnome".
-    virtual QString family() const = 0;
+    virtual DisplayFamily family() const = 0;
 
     // The active monitors. Blocks for a bounded time; callable from any
     // thread. Gives up early once *cancel turns true.
@@ -31,7 +31,7 @@ public:
                                      const std::atomic<bool>* cancel = nullptr, int timeoutMs = 0) = 0;
 
     // The command-line tool the family needs ("" when none).
-    virtual QString toolName() const { return QString(); }
+    QString toolName() const { return FamilyTool(family()); }
 
     // True when listing is a quick local call that the GUI thread may make
     // (XRandR); otherwise the panel lists on a worker thread.

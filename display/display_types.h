@@ -7,19 +7,24 @@
 #include <QString>
 #include <QVector>
 
-// The four turns of a monitor, counter-clockwise like the Wayland transforms:
-// Left is xrandr "left", wl_output "90", kscreen "left" and Mutter 1.
-enum class DisplayRotation { Normal = 0, Left = 1, Inverted = 2, Right = 3 };
+#include "display/display_rotation.h"
 
+// One monitor, the one record of it that the display layer fills and touch
+// mapping and the panel read (the panel's icon keeps it in its CDisplayItem).
 struct DisplayMonitor {
-    QString name;             // the desktop's own output name (DUMMY0, HDMI-A-1, Meta-0…)
-    QRect geometry;           // position and size on the desktop, in desktop pixels
+    QString name;    // the desktop's own output name (DUMMY0, HDMI-A-1, Meta-0…):
+                     // the pairing key and the name a turn is addressed to
+    QRect geometry;  // position and size on the desktop, in desktop pixels, as turned
     DisplayRotation rotation = DisplayRotation::Normal;
+    // Mirrored after the turn (RandR reflections; only X11 reports them).
+    bool reflectX = false;
+    bool reflectY = false;
 };
 using DisplayMonitorList = QVector<DisplayMonitor>;
 
-// Success, or why not: the tool's exit status and first error line, a
-// missing tool, a time-out, an unanswered D-Bus call.
+// The outcome of one call to the desktop (a listing, a turn), whichever
+// family answers: success, or why not: the tool's exit status and first
+// error line, a missing tool, a time-out, a cancel, a failed D-Bus call.
 struct DisplayCallResult {
     enum class Kind { Done, ToolMissing, ToolFailed, TimedOut, Cancelled, CallFailed };
     bool ok = true;

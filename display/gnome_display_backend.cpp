@@ -1,50 +1,75 @@
 #include "display/gnome_display_backend.h"
 
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
-#include <QMutexLocker>
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "display/mutter_layout.h"
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 #include "display/wlroots_display_backend.h"
 
 namespace {
 
-const char* const kService = "org.gnome.Mutter.DisplayConfig";
+const DesktopFamily& Gnome() { return FamilyInfo(DisplayFamily::Gnome); }
+
+// The bus name that tells GNOME is also the one that turns.
+QString Service() { return QString::fromLatin1(Gnome().probeName); }
 const char* const kPath = "/org/gnome/Mutter/DisplayConfig";
 const char* const kInterface = "org.gnome.Mutter.DisplayConfig";
-constexpr int kCallTimeoutMs = 5000;
 constexpr uint kMethodTemporary = 1;
 constexpr uint kLayoutPhysical = 2;
 
 QDBusMessage Method(const char* name) {
-    return QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+    return QDBusMessage::createMethodCall(Service(), QString::fromLatin1(kPath),
                                           QString::fromLatin1(kInterface), QString::fromLatin1(name));
 }
 
-// Sends the call and waits for the answer, checking *cancel between slices.
+bool IsDBusTimeout(const QDBusMessage& reply) {
+    const QString name = reply.errorName();
+    return name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.TimedOut");
+}
+
+DisplayCallResult TimedOut() {
+    return DisplayCallResult::Failure(
+        QStringLiteral("Mutter DisplayConfig did not answer in time"), DisplayCallResult::Kind::TimedOut);
+}
+
+DisplayCallResult Stopped() {
+    return DisplayCallResult::Failure(QStringLiteral("Mutter call stopped"), DisplayCallResult::Kind::Cancelled);
+}
+
+// Sends the call and waits for the answer until `deadline`, checking
+// *cancel between slices.
 DisplayCallResult Call(const QDBusConnection& bus, const QDBusMessage& message, QDBusMessage* reply,
-                       const std::atomic<bool>* cancel, int timeoutMs = kCallTimeoutMs) {
+                       const std::atomic<bool>* cancel, const QDeadlineTimer& deadline) {
     if (!bus.isConnected()) {
         const QString detail = bus.lastError().message();
         return DisplayCallResult::Failure(QStringLiteral("Mutter DisplayConfig unreachable: no session bus%1")
                                               .arg(detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
     }
-    QDBusPendingCall call = bus.asyncCall(message, timeoutMs);
+    if (deadline.hasExpired())
+        return TimedOut();
+    QDBusPendingCall call = bus.asyncCall(message, int(std::max<qint64>(1, deadline.remainingTime())));
     while (!call.isFinished()) {
         if (cancel && cancel->load())
-            return DisplayCallResult::Failure(QStringLiteral("Mutter call stopped"));
+            return Stopped();
+        if (deadline.hasExpired())
+            return TimedOut();
         QThread::msleep(5);
     }
     *reply = call.reply();
     if (reply->type() == QDBusMessage::ErrorMessage)
-        return DisplayCallResult::Failure(QStringLiteral("Mutter DisplayConfig: %1").arg(reply->errorMessage()));
+        return IsDBusTimeout(*reply) ? TimedOut()
+                                     : DisplayCallResult::Failure(QStringLiteral("Mutter DisplayConfig: %1").arg(reply->errorMessage()));
     return DisplayCallResult::Success();
 }
 
@@ -92,29 +117,23 @@ GnomeDisplayBackend::GnomeDisplayBackend(const QString& busAddress, QObject* par
 }
 
 GnomeDisplayBackend::~GnomeDisplayBackend() {
-    bus.disconnect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+    bus.disconnect(Service(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
                    QStringLiteral("MonitorsChanged"), this, SLOT(onMonitorsChanged()));
     bus = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(connectionName);
 }
 
-bool GnomeDisplayBackend::answers() const {
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(QString::fromLatin1(kService));
-    return owned.isValid() && owned.value();
-}
-
 void GnomeDisplayBackend::startWatching() {
-    bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+    bus.connect(Service(), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
                 QStringLiteral("MonitorsChanged"), this, SLOT(onMonitorsChanged()));
 }
 
 void GnomeDisplayBackend::onMonitorsChanged() { emit monitorsChanged(); }
 
-DisplayCallResult GnomeDisplayBackend::currentState(MutterState* state, const std::atomic<bool>* cancel) {
+DisplayCallResult GnomeDisplayBackend::currentState(MutterState* state, const std::atomic<bool>* cancel,
+                                                    const QDeadlineTimer& deadline) {
     QDBusMessage reply;
-    const DisplayCallResult result = Call(bus, Method("GetCurrentState"), &reply, cancel);
+    const DisplayCallResult result = Call(bus, Method("GetCurrentState"), &reply, cancel, deadline);
     if (!result.ok)
         return result;
     const QList<QVariant> args = reply.arguments();
@@ -186,7 +205,7 @@ bool GnomeDisplayBackend::LayoutForTurn(const MutterState& state, const QString&
 
 DisplayCallResult GnomeDisplayBackend::listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) {
     MutterState state;
-    const DisplayCallResult result = currentState(&state, cancel);
+    const DisplayCallResult result = currentState(&state, cancel, QDeadlineTimer(Gnome().turnTimeoutMs));
     if (result.ok)
         *monitors = MonitorsOf(state);
     return result;
@@ -194,14 +213,23 @@ DisplayCallResult GnomeDisplayBackend::listMonitors(DisplayMonitorList* monitors
 
 DisplayCallResult GnomeDisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                               const std::atomic<bool>* cancel, int timeoutMs) {
-    const int bound = timeoutMs > 0 ? std::min(timeoutMs, kCallTimeoutMs) : kCallTimeoutMs;
-    QMutexLocker lock(&turnMutex);
+    // One bound for the whole turn: waiting for another turn, reading the
+    // state and applying, a second try included.
+    const int bound = timeoutMs > 0 ? std::min(timeoutMs, Gnome().turnTimeoutMs) : Gnome().turnTimeoutMs;
+    const QDeadlineTimer deadline(bound);
+    while (!turnMutex.tryLock(5)) {
+        if (cancel && cancel->load())
+            return Stopped();
+        if (deadline.hasExpired())
+            return TimedOut();
+    }
+    const std::unique_ptr<QMutex, void (*)(QMutex*)> held(&turnMutex, [](QMutex* m) { m->unlock(); });
     DisplayCallResult result;
     // The serial says which state a layout was made from; when another
     // change came in between, Mutter refuses it and one fresh try follows.
     for (int attempt = 0; attempt < 2; ++attempt) {
         MutterState state;
-        result = currentState(&state, cancel);
+        result = currentState(&state, cancel, deadline);
         if (!result.ok)
             return result;
         QList<MutterLogicalAssignment> layout;
@@ -211,7 +239,7 @@ DisplayCallResult GnomeDisplayBackend::rotate(const QString& output, DisplayRota
         QDBusMessage apply = Method("ApplyMonitorsConfig");
         apply << state.serial << kMethodTemporary << QVariant::fromValue(layout) << QVariantMap();
         QDBusMessage reply;
-        result = Call(bus, apply, &reply, cancel, bound);
+        result = Call(bus, apply, &reply, cancel, deadline);
         if (result.ok || !reply.errorMessage().contains(QLatin1String("stale")))
             return result;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QMutex>
 
 #include "display/display_backend.h"
@@ -18,14 +19,11 @@ public:
     explicit GnomeDisplayBackend(const QString& busAddress, QObject* parent = nullptr);
     ~GnomeDisplayBackend() override;
 
-    QString family() const override { return QStringLiteral("gnome"); }
+    DisplayFamily family() const override { return DisplayFamily::Gnome; }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                              const std::atomic<bool>* cancel, int timeoutMs) override;
     void startWatching() override;
-
-    // Whether Mutter's DisplayConfig name has an owner on the bus.
-    bool answers() const;
 
     // The monitors of a state: one per connector of each logical monitor.
     static DisplayMonitorList MonitorsOf(const MutterState& state);
@@ -39,7 +37,7 @@ private slots:
     void onMonitorsChanged();
 
 private:
-    DisplayCallResult currentState(MutterState* state, const std::atomic<bool>* cancel);
+    DisplayCallResult currentState(MutterState* state, const std::atomic<bool>* cancel, const QDeadlineTimer& deadline);
 
     QString connectionName;
     QDBusConnection bus;

@@ -5,14 +5,13 @@
 #include <QJsonObject>
 #include <cmath>
 
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 #include "display/tool_run.h"
 #include "display/wlroots_display_backend.h"
 
 namespace {
 
-constexpr int kToolTimeoutMs = 10000;
-const char* const kTool = "kscreen-doctor";
+const DesktopFamily& Kde() { return FamilyInfo(DisplayFamily::Kde); }
 
 }  // namespace
 
@@ -23,9 +22,9 @@ KdeDisplayBackend::KdeDisplayBackend(const QProcessEnvironment& environment, QOb
 
 ToolRun KdeDisplayBackend::doctor(const QStringList& arguments, const std::atomic<bool>* cancel) const {
     ToolRun run;
-    run.program = QString::fromLatin1(kTool);
+    run.program = QString::fromLatin1(Kde().tool);
     run.arguments = arguments;
-    run.timeoutMs = kToolTimeoutMs;
+    run.timeoutMs = Kde().turnTimeoutMs;
     run.cancel = cancel;
     run.environment = environment;
     return run;
@@ -43,7 +42,7 @@ bool KdeDisplayBackend::ParseListing(const QByteArray& json, DisplayMonitorList*
         DisplayMonitor monitor;
         monitor.name = o.value(QStringLiteral("name")).toString();
         monitor.rotation =
-            RotationFromKScreenNumber(o.value(QStringLiteral("rotation")).toInt(1)).value_or(DisplayRotation::Normal);
+            RotationFromRandrBits(o.value(QStringLiteral("rotation")).toInt(1)).value_or(DisplayRotation::Normal);
         const QJsonObject pos = o.value(QStringLiteral("pos")).toObject();
         const QJsonObject size = o.value(QStringLiteral("size")).toObject();  // already turned
         double scale = o.value(QStringLiteral("scale")).toDouble(1.0);

@@ -18,8 +18,7 @@ public:
     // it needs whatever platform the panel itself uses.
     explicit KdeDisplayBackend(const QProcessEnvironment& environment, QObject* parent = nullptr);
 
-    QString family() const override { return QStringLiteral("kde"); }
-    QString toolName() const override { return QStringLiteral("kscreen-doctor"); }
+    DisplayFamily family() const override { return DisplayFamily::Kde; }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                              const std::atomic<bool>* cancel, int timeoutMs) override;

@@ -1,5 +1,6 @@
 #include "display/session_environment.h"
 
+#include <QFileInfo>
 #include <mutex>
 
 namespace {
@@ -23,6 +24,24 @@ void Capture() {
 QProcessEnvironment Get() {
     std::lock_guard<std::mutex> lock(gMutex);
     return gCaptured ? gSnapshot : QProcessEnvironment::systemEnvironment();
+}
+
+QString BusAddress(const QProcessEnvironment& env) {
+    const QString address = env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!address.isEmpty())
+        return address.startsWith(QLatin1String("autolaunch:")) ? QString() : address;
+    const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (runtime.isEmpty())
+        return QString();
+    const QString socket = runtime + QStringLiteral("/bus");
+    const QFileInfo info(socket);
+    return info.exists() && !info.isDir() && !info.isFile() ? QStringLiteral("unix:path=") + socket : QString();
+}
+
+QProcessEnvironment ForChild(QProcessEnvironment env) {
+    const QString address = BusAddress(env);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address.isEmpty() ? QStringLiteral("disabled:") : address);
+    return env;
 }
 
 }  // namespace SessionEnvironment

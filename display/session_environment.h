@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QProcessEnvironment>
+#include <QString>
 
 namespace SessionEnvironment {
 
@@ -14,5 +15,15 @@ namespace SessionEnvironment {
 void Capture();
 // The snapshot, or the current environment when none was taken.
 QProcessEnvironment Get();
+
+// The session bus of `env`: DBUS_SESSION_BUS_ADDRESS, else the per-user bus
+// socket in XDG_RUNTIME_DIR when one exists; empty when there is no bus.
+// Never an "autolaunch:" address: nothing may start a bus of its own.
+QString BusAddress(const QProcessEnvironment& env);
+
+// `env` as a child tool gets it: with the session bus when there is one,
+// and otherwise with the bus disabled, so that a D-Bus client among the
+// tools (kscreen-doctor) cannot autolaunch a bus that outlives the program.
+QProcessEnvironment ForChild(QProcessEnvironment env);
 
 }  // namespace SessionEnvironment

@@ -26,7 +26,8 @@ ToolOutcome RunTool(const ToolRun& run) {
     ToolOutcome outcome;
     outcome.result.tool = run.program;
     auto tool = std::make_unique<QProcess>();
-    tool->setProcessEnvironment(run.environment.isEmpty() ? SessionEnvironment::Get() : run.environment);
+    tool->setProcessEnvironment(
+        SessionEnvironment::ForChild(run.environment.isEmpty() ? SessionEnvironment::Get() : run.environment));
     if (!run.readOutput)
         tool->setStandardOutputFile(QProcess::nullDevice());
     tool->start(run.program, run.arguments, QIODevice::ReadWrite);

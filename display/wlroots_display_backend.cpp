@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 #include "display/tool_run.h"
 
 namespace {
 
-constexpr int kToolTimeoutMs = 10000;
-const char* const kTool = "wlr-randr";
+const DesktopFamily& Wlroots() { return FamilyInfo(DisplayFamily::Wlroots); }
 
 struct Parsed {
     QString name;
@@ -91,8 +90,8 @@ DisplayMonitorList WlrootsDisplayBackend::ParseListing(const QByteArray& text) {
 
 DisplayCallResult WlrootsDisplayBackend::listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) {
     ToolRun run;
-    run.program = QString::fromLatin1(kTool);
-    run.timeoutMs = kToolTimeoutMs;
+    run.program = QString::fromLatin1(Wlroots().tool);
+    run.timeoutMs = Wlroots().turnTimeoutMs;
     run.cancel = cancel;
     run.environment = environment;
     run.readOutput = true;
@@ -105,10 +104,10 @@ DisplayCallResult WlrootsDisplayBackend::listMonitors(DisplayMonitorList* monito
 DisplayCallResult WlrootsDisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                                 const std::atomic<bool>* cancel, int timeoutMs) {
     ToolRun run;
-    run.program = QString::fromLatin1(kTool);
+    run.program = QString::fromLatin1(Wlroots().tool);
     run.arguments = QStringList{QStringLiteral("--output"), output, QStringLiteral("--transform"),
                                 WaylandTransformName(rotation)};
-    run.timeoutMs = timeoutMs > 0 ? timeoutMs : kToolTimeoutMs;
+    run.timeoutMs = timeoutMs > 0 ? timeoutMs : Wlroots().turnTimeoutMs;
     run.cancel = cancel;
     run.environment = environment;
     return RunTool(run).result;

@@ -15,8 +15,7 @@ public:
     explicit WlrootsDisplayBackend(const QProcessEnvironment& environment, QObject* parent = nullptr)
         : DisplayBackend(parent), environment(environment) {}
 
-    QString family() const override { return QStringLiteral("wlroots"); }
-    QString toolName() const override { return QStringLiteral("wlr-randr"); }
+    DisplayFamily family() const override { return DisplayFamily::Wlroots; }
     DisplayCallResult listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>* cancel) override;
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                              const std::atomic<bool>* cancel, int timeoutMs) override;

@@ -1,26 +1,32 @@
 #include "display/x11_display_backend.h"
 
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 #include "display/tool_run.h"
 #include "display/x11_monitor_connection.h"
 
-namespace {
+#include <QRegularExpression>
 
-// xrandr itself gives up on a dead server long before this.
-constexpr int kXrandrTimeoutMs = 30000;
-
-}  // namespace
-
-DisplayMonitorList X11DisplayBackend::ActiveMonitors() {
+DisplayMonitorList X11DisplayBackend::ActiveMonitors(QString* why) {
     DisplayMonitorList result;
-    X11MonitorConnection::Shared().list(&result);
+    if (!X11MonitorConnection::Shared().list(&result) && why) {
+        const QString name = qEnvironmentVariable("DISPLAY");
+        *why = name.isEmpty() ? QStringLiteral("no X display (DISPLAY is not set)")
+                              : QStringLiteral("cannot open X display \"%1\", or it has no RandR 1.5 monitors").arg(name);
+    }
     return result;
+}
+
+bool X11DisplayBackend::IsXwaylandOutput(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^XWAYLAND\\d+$"));
+    return pattern.match(name).hasMatch();
 }
 
 int X11DisplayBackend::ActiveMonitorCount() { return ActiveMonitors().size(); }
 
 DisplayCallResult X11DisplayBackend::listMonitors(DisplayMonitorList* monitors, const std::atomic<bool>*) {
-    *monitors = ActiveMonitors();
+    QString why;
+    *monitors = ActiveMonitors(&why);
+    if (!why.isEmpty()) return DisplayCallResult::Failure(why);
     return DisplayCallResult{};  // (Xlib defines Success as a macro)
 }
 
@@ -31,9 +37,10 @@ bool X11DisplayBackend::listMonitorsAhead(DisplayMonitorList* monitors) {
 DisplayCallResult X11DisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                             const std::atomic<bool>* cancel, int timeoutMs) {
     ToolRun run;
-    run.program = QStringLiteral("xrandr");
+    run.program = FamilyTool(DisplayFamily::X11);
     run.arguments = QStringList{QStringLiteral("--output"), output, QStringLiteral("--rotate"), RotationWord(rotation)};
-    run.timeoutMs = timeoutMs > 0 ? timeoutMs : kXrandrTimeoutMs;
+    // xrandr itself gives up on a dead server long before its bound.
+    run.timeoutMs = timeoutMs > 0 ? timeoutMs : FamilyInfo(DisplayFamily::X11).turnTimeoutMs;
     run.cancel = cancel;
     return RunTool(run).result;
 }

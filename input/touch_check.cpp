@@ -27,9 +27,9 @@ QList<TouchCheckLine> TouchDeviceCheckLines()
         return {{!IsWaylandSession(), Terminal::translate("TouchCheck", "touch and pen: not mapped by kvZelmo (%1)").arg(why)}};
 
     const QList<TouchDeviceInfo> devices = input->Devices();
-    const QList<OutputPlacement> monitors = input->Monitors();
+    const DisplayMonitorList monitors = input->Monitors();
     QStringList names;
-    for (const OutputPlacement& monitor : monitors)
+    for (const DisplayMonitor& monitor : monitors)
         names.append(monitor.name);
     const QMap<QString, QString> owners = TouchDeviceOwners(LoadTouchDeviceLists(), devices, names);
 
@@ -42,7 +42,7 @@ QList<TouchCheckLine> TouchDeviceCheckLines()
             continue;
         listed.append(device.name);
         QString where = Terminal::translate("TouchCheck", "no monitor (whole screen)");
-        for (const OutputPlacement& monitor : monitors) {
+        for (const DisplayMonitor& monitor : monitors) {
             if (monitor.name != owner || owner.isEmpty())
                 continue;
             const std::optional<TouchMatrix> now = input->CurrentMatrix(device.name);

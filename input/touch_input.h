@@ -10,15 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include "display/display_types.h"
 #include "input/touch_assignment.h"
 #include "input/touch_matrix.h"
-
-// One monitor as placed on the screen, in its current rotation.
-struct OutputPlacement {
-    QString name;
-    QRect rect;
-    int rotation = kRandrRotate0;
-};
 
 class TouchInput : public QObject {
     Q_OBJECT
@@ -28,12 +22,13 @@ public:
 
     // Pointer devices present now that carry a transformation matrix.
     virtual QList<TouchDeviceInfo> Devices() = 0;
-    virtual QList<OutputPlacement> Monitors() = 0;
+    // The monitors as placed on the screen, in their current rotation.
+    virtual DisplayMonitorList Monitors() = 0;
     // Points every device of that name at the monitor, or at the whole
     // screen when `monitor` is null. False when no such device took it.
-    virtual bool MapDevice(const QString& device, const OutputPlacement* monitor) = 0;
+    virtual bool MapDevice(const QString& device, const DisplayMonitor* monitor) = 0;
     // The matrix the monitor needs now, and a device's current one.
-    virtual TouchMatrix MatrixFor(const OutputPlacement& monitor) = 0;
+    virtual TouchMatrix MatrixFor(const DisplayMonitor& monitor) = 0;
     virtual std::optional<TouchMatrix> CurrentMatrix(const QString& device) = 0;
     // Starts reporting the two signals below from the event loop.
     virtual void StartWatching() = 0;

@@ -86,9 +86,9 @@ void CTouchMapping::RefreshNow()
     if (!input)
         return;
     devices = input->Devices();
-    const QList<OutputPlacement> monitors = input->Monitors();
+    const DisplayMonitorList monitors = input->Monitors();
     QStringList monitorNames;
-    for (const OutputPlacement& monitor : monitors)
+    for (const DisplayMonitor& monitor : monitors)
         monitorNames.append(monitor.name);
     const TouchDeviceLists stored = LoadTouchDeviceLists();
     owners = TouchDeviceOwners(stored, devices, monitorNames);
@@ -104,9 +104,9 @@ void CTouchMapping::RefreshNow()
         if (seen.contains(device.name))
             continue;  // MapDevice covers every device of one name
         seen.insert(device.name);
-        const OutputPlacement* target = nullptr;
+        const DisplayMonitor* target = nullptr;
         const QString owner = owners.value(device.name);
-        for (const OutputPlacement& monitor : monitors) {
+        for (const DisplayMonitor& monitor : monitors) {
             if (!owner.isEmpty() && monitor.name == owner)
                 target = &monitor;
         }

@@ -4,8 +4,9 @@
 
 TouchMatrix IdentityTouchMatrix() { return {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
 
-TouchMatrix TouchMatrixFor(const QRect& monitor, int rotation, const QSize& screen)
+TouchMatrix TouchMatrixFor(const DisplayMonitor& placed, const QSize& screen)
 {
+    const QRect& monitor = placed.geometry;
     if (screen.width() <= 0 || screen.height() <= 0 || monitor.isEmpty())
         return IdentityTouchMatrix();
 
@@ -13,18 +14,24 @@ TouchMatrix TouchMatrixFor(const QRect& monitor, int rotation, const QSize& scre
     // point lands inside the monitor's area as (fx, fy) in 0..1:
     // fx = a*u + b*v + c, fy = d*u + e*v + f.
     double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
-    if (rotation & kRandrRotate90) {         // panel's top edge now at the left
+    switch (placed.rotation) {
+    case DisplayRotation::Normal:
+        break;
+    case DisplayRotation::Left:  // panel's top edge now at the left
         a = 0; b = -1; c = 1; d = 1; e = 0; f = 0;
-    } else if (rotation & kRandrRotate180) {
+        break;
+    case DisplayRotation::Inverted:
         a = -1; b = 0; c = 1; d = 0; e = -1; f = 1;
-    } else if (rotation & kRandrRotate270) {  // panel's top edge now at the right
+        break;
+    case DisplayRotation::Right:  // panel's top edge now at the right
         a = 0; b = 1; c = 0; d = -1; e = 0; f = 1;
+        break;
     }
     // A reflection mirrors the picture after it is turned.
-    if (rotation & kRandrReflectX) {
+    if (placed.reflectX) {
         a = -a; b = -b; c = 1 - c;
     }
-    if (rotation & kRandrReflectY) {
+    if (placed.reflectY) {
         d = -d; e = -e; f = 1 - f;
     }
 

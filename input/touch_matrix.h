@@ -7,23 +7,15 @@
 #include <QSize>
 #include <array>
 
-// RandR's rotation and reflection bits, as the X server reports them.
-enum RandrRotation : int {
-    kRandrRotate0 = 1,
-    kRandrRotate90 = 2,   // xrandr "left"
-    kRandrRotate180 = 4,  // xrandr "inverted"
-    kRandrRotate270 = 8,  // xrandr "right"
-    kRandrReflectX = 16,
-    kRandrReflectY = 32,
-};
+#include "display/display_types.h"
 
 using TouchMatrix = std::array<float, 9>;  // row-major 3x3
 
 TouchMatrix IdentityTouchMatrix();
 
-// `monitor` is the monitor's rectangle on the screen (already turned, as the
-// server reports it), `rotation` its RandR bits, `screen` the whole screen's
-// size. An empty screen gives the identity.
-TouchMatrix TouchMatrixFor(const QRect& monitor, int rotation, const QSize& screen);
+// `monitor.geometry` is the monitor's rectangle on the screen (already
+// turned, as the server reports it), with its rotation and reflections;
+// `screen` is the whole screen's size. An empty screen gives the identity.
+TouchMatrix TouchMatrixFor(const DisplayMonitor& monitor, const QSize& screen);
 
 bool SameTouchMatrix(const TouchMatrix& a, const TouchMatrix& b);

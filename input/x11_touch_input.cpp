@@ -179,9 +179,9 @@ QSize X11TouchInput::ScreenSize()
     return QSize(int(width), int(height));
 }
 
-QList<OutputPlacement> X11TouchInput::Monitors()
+DisplayMonitorList X11TouchInput::Monitors()
 {
-    QList<OutputPlacement> monitors;
+    DisplayMonitorList monitors;
     ErrorTrap trap(display);
     const Window root = DefaultRootWindow(display);
     int count = 0;
@@ -189,13 +189,13 @@ QList<OutputPlacement> X11TouchInput::Monitors()
     std::unique_ptr<XRRScreenResources, ResourcesDeleter> resources(XRRGetScreenResourcesCurrent(display, root));
     for (int i = 0; list && i < count; ++i) {
         const XRRMonitorInfo& m = list.get()[i];
-        OutputPlacement placement;
+        DisplayMonitor placement;
         if (m.name != None) {
             std::unique_ptr<char, XFreeDeleter> name(XGetAtomName(display, m.name));
             if (name)
                 placement.name = QString::fromUtf8(name.get());
         }
-        placement.rect = QRect(m.x, m.y, m.width, m.height);
+        placement.geometry = QRect(m.x, m.y, m.width, m.height);
         // A monitor turns with the CRTC that shows its first output.
         if (resources && m.noutput > 0) {
             std::unique_ptr<XRROutputInfo, OutputInfoDeleter> output(
@@ -203,8 +203,11 @@ QList<OutputPlacement> X11TouchInput::Monitors()
             if (output && output->crtc) {
                 std::unique_ptr<XRRCrtcInfo, CrtcInfoDeleter> crtc(
                     XRRGetCrtcInfo(display, resources.get(), output->crtc));
-                if (crtc)
-                    placement.rotation = crtc->rotation;
+                if (crtc) {
+                    placement.rotation = RotationFromRandrBits(crtc->rotation).value_or(DisplayRotation::Normal);
+                    placement.reflectX = crtc->rotation & kRandrReflectX;
+                    placement.reflectY = crtc->rotation & kRandrReflectY;
+                }
             }
         }
         monitors.append(placement);
@@ -215,9 +218,9 @@ QList<OutputPlacement> X11TouchInput::Monitors()
     return monitors;
 }
 
-TouchMatrix X11TouchInput::MatrixFor(const OutputPlacement& monitor)
+TouchMatrix X11TouchInput::MatrixFor(const DisplayMonitor& monitor)
 {
-    return TouchMatrixFor(monitor.rect, monitor.rotation, ScreenSize());
+    return TouchMatrixFor(monitor, ScreenSize());
 }
 
 std::optional<TouchMatrix> X11TouchInput::CurrentMatrix(const QString& device)
@@ -243,7 +246,7 @@ std::optional<TouchMatrix> X11TouchInput::CurrentMatrix(const QString& device)
     return matrix;
 }
 
-bool X11TouchInput::MapDevice(const QString& device, const OutputPlacement* monitor)
+bool X11TouchInput::MapDevice(const QString& device, const DisplayMonitor* monitor)
 {
     TouchMatrix matrix = monitor ? MatrixFor(*monitor) : IdentityTouchMatrix();
     bool mapped = false;

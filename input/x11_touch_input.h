@@ -20,9 +20,9 @@ public:
     ~X11TouchInput() override;
 
     QList<TouchDeviceInfo> Devices() override;
-    QList<OutputPlacement> Monitors() override;
-    bool MapDevice(const QString& device, const OutputPlacement* monitor) override;
-    TouchMatrix MatrixFor(const OutputPlacement& monitor) override;
+    DisplayMonitorList Monitors() override;
+    bool MapDevice(const QString& device, const DisplayMonitor* monitor) override;
+    TouchMatrix MatrixFor(const DisplayMonitor& monitor) override;
     std::optional<TouchMatrix> CurrentMatrix(const QString& device) override;
     void StartWatching() override;
 

@@ -113,28 +113,12 @@
         <translation>No sensor answers on %1</translation>
     </message>
     <message>
-        <source>找不到xrandr, 无法旋转显示器: 请安装x11-xserver-utils</source>
-        <translation>xrandr not found, monitors can&apos;t turn: install x11-xserver-utils</translation>
-    </message>
-    <message>
-        <source>xrandr出错(退出码%1): %2</source>
-        <translation>xrandr failed (exit code %1): %2</translation>
-    </message>
-    <message>
-        <source>xrandr在30秒内没有结束</source>
-        <translation>xrandr did not finish within 30 seconds</translation>
-    </message>
-    <message>
         <source>已解除: %1</source>
         <translation>Resolved: %1</translation>
     </message>
     <message>
         <source>无法把%1映射到其显示器</source>
         <translation>Can&apos;t map %1 to its monitor</translation>
-    </message>
-    <message>
-        <source>找不到%1, 无法旋转显示器: 请安装%1</source>
-        <translation>%1 not found, monitors can&apos;t turn: install %1</translation>
     </message>
     <message>
         <source>%1出错(退出码%2): %3</source>
@@ -155,6 +139,14 @@
     <message>
         <source>此Wayland桌面无法旋转: 仅支持wlroots/KDE/GNOME</source>
         <translation>Can&apos;t turn monitors on this Wayland desktop: only wlroots, KDE and GNOME</translation>
+    </message>
+    <message>
+        <source>找不到%1, 无法旋转显示器: 请安装%2</source>
+        <translation>%1 not found, monitors can&apos;t turn: install %2</translation>
+    </message>
+    <message>
+        <source>%1在%2秒内没有结束</source>
+        <translation>%1 did not finish within %2 seconds</translation>
     </message>
 </context>
 <context>

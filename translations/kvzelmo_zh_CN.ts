@@ -141,10 +141,6 @@ of the family found at start.</source>
         <translation>X 服务器不是 Xwayland</translation>
     </message>
     <message>
-        <source>xrandr not found on PATH; install it: sudo apt install x11-xserver-utils</source>
-        <translation>PATH 中找不到 xrandr；请安装：sudo apt install x11-xserver-utils</translation>
-    </message>
-    <message>
         <source>xrandr: %1</source>
         <translation>xrandr 位置：%1</translation>
     </message>
@@ -233,10 +229,6 @@ of the family found at start.</source>
         <translation>会话总线上没有 org.gnome.Mutter.DisplayConfig；这是 GNOME 会话吗？</translation>
     </message>
     <message>
-        <source>%1 not found on PATH; install it: sudo apt install %2</source>
-        <translation>PATH 中找不到 %1；请安装：sudo apt install %2</translation>
-    </message>
-    <message>
         <source>session type %1: monitors turned through the compositor</source>
         <translation>会话类型 %1：通过合成器旋转显示器</translation>
     </message>
@@ -247,6 +239,14 @@ of the family found at start.</source>
     <message>
         <source>no monitor found (%1 lists no active monitor)</source>
         <translation>未找到显示器（%1 没有列出活动的显示器）</translation>
+    </message>
+    <message>
+        <source>%1 not found on PATH; install it: %2</source>
+        <translation>PATH 中找不到 %1；请安装：%2</translation>
+    </message>
+    <message>
+        <source>monitors cannot be listed (%1): %2</source>
+        <translation>无法列出显示器（%1）：%2</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,10 @@ struct MessageText {
 
 const char* const kContext = "KVHomeWindow";
 
+// Every desktop family's tool fails in the same few ways.
+const char* const kToolMissingSource = QT_TRANSLATE_NOOP("KVHomeWindow", "找不到%1, 无法旋转显示器: 请安装%2");
+const char* const kToolFailedSource = QT_TRANSLATE_NOOP("KVHomeWindow", "%1出错(退出码%2): %3");
+
 // Short enough for one line of the panel where a port name fits in.
 const MessageText kTexts[] = {
     {kNoSensorFoundCode, QT_TRANSLATE_NOOP("KVHomeWindow", "尚未发现Zelmo传感器")},
@@ -22,11 +26,11 @@ const MessageText kTexts[] = {
     {kPortOpenFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法打开%1: %2")},
     {kBrlttyCode, QT_TRANSLATE_NOOP("KVHomeWindow", "brltty可能占用了CH340适配器, 请卸载: sudo apt remove brltty")},
     {kNoSensorAnswersCode, QT_TRANSLATE_NOOP("KVHomeWindow", "%1上没有传感器应答")},
-    {kXrandrMissingCode, QT_TRANSLATE_NOOP("KVHomeWindow", "找不到xrandr, 无法旋转显示器: 请安装x11-xserver-utils")},
-    {kXrandrFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "xrandr出错(退出码%1): %2")},
-    {kXrandrTimedOutCode, QT_TRANSLATE_NOOP("KVHomeWindow", "xrandr在30秒内没有结束")},
-    {kDisplayToolMissingCode, QT_TRANSLATE_NOOP("KVHomeWindow", "找不到%1, 无法旋转显示器: 请安装%1")},
-    {kDisplayToolFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "%1出错(退出码%2): %3")},
+    {kXrandrMissingCode, kToolMissingSource},
+    {kXrandrFailedCode, kToolFailedSource},
+    {kXrandrTimedOutCode, QT_TRANSLATE_NOOP("KVHomeWindow", "%1在%2秒内没有结束")},
+    {kDisplayToolMissingCode, kToolMissingSource},
+    {kDisplayToolFailedCode, kToolFailedSource},
     {kDisplayToolTimedOutCode, QT_TRANSLATE_NOOP("KVHomeWindow", "%1没有及时结束")},
     {kDisplayCallFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法旋转显示器: %1")},
     {kDisplayListFailedCode, QT_TRANSLATE_NOOP("KVHomeWindow", "无法读取显示器列表: %1")},
@@ -47,3 +51,26 @@ QString ErrorMessageText(int code) {
 }
 
 QString ErrorClearedText() { return QCoreApplication::translate(kContext, kClearedSource); }
+
+ToolMessageCodes ToolMessageCodesFor(DisplayFamily family) {
+    if (family == DisplayFamily::X11)
+        return {kXrandrMissingCode, kXrandrFailedCode, kXrandrTimedOutCode};
+    return {kDisplayToolMissingCode, kDisplayToolFailedCode, kDisplayToolTimedOutCode};
+}
+
+QString ToolMissingText(DisplayFamily family) {
+    return ErrorMessageText(ToolMessageCodesFor(family).missing).arg(FamilyTool(family), FamilyPackage(family));
+}
+
+QString ToolFailedText(DisplayFamily family, int exitStatus, const QString& firstErrorLine) {
+    return ErrorMessageText(ToolMessageCodesFor(family).failed)
+        .arg(FamilyTool(family))
+        .arg(exitStatus)
+        .arg(firstErrorLine);
+}
+
+QString ToolTimedOutText(DisplayFamily family) {
+    const QString text = ErrorMessageText(ToolMessageCodesFor(family).timedOut).arg(FamilyTool(family));
+    // xrandr's bound is the one the panel can name.
+    return family == DisplayFamily::X11 ? text.arg(kXrandrTimeoutMs / 1000) : text;
+}

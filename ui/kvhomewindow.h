@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 
+#include "display/desktop_family.h"
 #include "display/display_types.h"
 #include "ports/serial_port_entry.h"
 #include "serial/port_retry.h"
@@ -23,7 +24,6 @@
 #include "serial/serial_failure.h"
 #include "serial/sensor_event_sink.h"
 #include "ui/error_message_list.h"
-#include "ui/rotation_outcome.h"
 #include "ui/watched_ports.h"
 #include "settings/settings_store.h"
 #include "util/ui_language.h"
@@ -72,11 +72,10 @@ QList<SerialPortEntry> SystemSerialPorts();
 // Turns the output to "normal", "left", "inverted" or "right" through the
 // current display backend (on X11: `xrandr --output <outputName> --rotate
 // <rotationWord>`, at most 30 s) and waits for it; says how it went.
-RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName);
+DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName);
 // The same, but gives up waiting (and ends the tool) as soon as *cancel turns
 // true or timeoutMs have passed since the call, whichever comes first.
-constexpr int kXrandrTimeoutMs = 30000;
-RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
+DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName,
                                      const std::atomic<bool>* cancel, int timeoutMs);
 
 // Whether the window starts hidden in the tray: only right after system start
@@ -174,7 +173,7 @@ public:
 
     // Tells the user how a rotation went (any thread): a missing or failing
     // xrandr raises its message, a run that worked clears them.
-    void reportRotationOutcome(const RotationOutcome& outcome);
+    void reportRotationOutcome(const DisplayCallResult& outcome);
     // The messages up now, newest first (GUI thread).
     const ErrorMessageList& errorMessages() const { return errorList; }
 
@@ -267,7 +266,6 @@ private:
     void showErrorMessages();
     QRect errorMessageArea(int lineHeight) const;
     void checkSurroundings();
-    void reportDesktopRotationOutcome(const RotationOutcome& outcome);
     void settingsWriteFinished(bool written, const SettingsWrite& write);
     void retryFailedSettingsWrites();
     void updatePortMessages(const QList<SerialPortEntry>& ports);

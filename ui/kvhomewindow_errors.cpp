@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 
 #include "ui/cmydisplaybmp.h"
@@ -126,73 +127,55 @@ void KVHomeWindow::showErrorMessages() {
     noSensorLabel->show();
 }
 
-void KVHomeWindow::reportRotationOutcome(const RotationOutcome& outcome) {
+void KVHomeWindow::reportRotationOutcome(const DisplayCallResult& outcome) {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [this, outcome] { reportRotationOutcome(outcome); }, Qt::QueuedConnection);
         return;
     }
-    if (outcome.tool != QLatin1String("xrandr")) {
-        reportDesktopRotationOutcome(outcome);
-        return;
+    if (outcome.kind == DisplayCallResult::Kind::Cancelled)
+        return;  // the program is closing
+    // The tool names the family; GNOME's D-Bus call runs none.
+    const std::optional<DisplayFamily> family = FamilyOfTool(outcome.tool);
+    QList<int> codes;
+    if (family) {
+        const ToolMessageCodes tool = ToolMessageCodesFor(*family);
+        codes = {tool.missing, tool.failed, tool.timedOut};
     }
-    switch (outcome.result) {
-    case RotationOutcome::Result::Cancelled:
-    case RotationOutcome::Result::CallFailed:
-        return;
-    case RotationOutcome::Result::Done:
-        removeErrorMsg(kXrandrMissingCode);
-        removeErrorMsg(kXrandrFailedCode);
-        removeErrorMsg(kXrandrTimedOutCode);
-        return;
-    case RotationOutcome::Result::ToolMissing:
-        removeErrorMsg(kXrandrFailedCode);
-        removeErrorMsg(kXrandrTimedOutCode);
-        addErrorMsg(kXrandrMissingCode, ErrorMessageText(kXrandrMissingCode));
-        return;
-    case RotationOutcome::Result::ToolFailed:
-        removeErrorMsg(kXrandrMissingCode);
-        removeErrorMsg(kXrandrTimedOutCode);
-        addErrorMsg(kXrandrFailedCode,
-                    ErrorMessageText(kXrandrFailedCode).arg(outcome.exitStatus).arg(outcome.firstErrorLine));
-        return;
-    case RotationOutcome::Result::TimedOut:
-        removeErrorMsg(kXrandrMissingCode);
-        removeErrorMsg(kXrandrFailedCode);
-        addErrorMsg(kXrandrTimedOutCode, ErrorMessageText(kXrandrTimedOutCode));
-        return;
-    }
-}
-
-// The Wayland families' tools and Mutter's D-Bus call: the same three
-// causes as for xrandr, naming the tool, and a failed call.
-void KVHomeWindow::reportDesktopRotationOutcome(const RotationOutcome& outcome) {
-    const int codes[] = {kDisplayToolMissingCode, kDisplayToolFailedCode, kDisplayToolTimedOutCode,
-                         kDisplayCallFailedCode};
+    if (!family || *family != DisplayFamily::X11)
+        codes << kDisplayCallFailedCode;
     int shown = 0;
     QString text;
-    switch (outcome.result) {
-    case RotationOutcome::Result::Cancelled:
-        return;
-    case RotationOutcome::Result::Done:
-        break;
-    case RotationOutcome::Result::ToolMissing:
-        shown = kDisplayToolMissingCode;
-        text = ErrorMessageText(shown).arg(outcome.tool);
-        break;
-    case RotationOutcome::Result::ToolFailed:
-        shown = kDisplayToolFailedCode;
-        text = ErrorMessageText(shown).arg(outcome.tool).arg(outcome.exitStatus).arg(outcome.firstErrorLine);
-        break;
-    case RotationOutcome::Result::TimedOut:
-        shown = kDisplayToolTimedOutCode;
-        text = ErrorMessageText(shown).arg(outcome.tool);
-        break;
-    case RotationOutcome::Result::CallFailed:
-        shown = kDisplayCallFailedCode;
-        text = ErrorMessageText(shown).arg(outcome.detail);
-        break;
+    if (!family) {
+        if (!outcome.ok) {
+            shown = kDisplayCallFailedCode;
+            text = ErrorMessageText(shown).arg(outcome.failure);
+        }
+    } else {
+        switch (outcome.kind) {
+        case DisplayCallResult::Kind::Done:
+        case DisplayCallResult::Kind::Cancelled:
+            break;
+        case DisplayCallResult::Kind::ToolMissing:
+            shown = ToolMessageCodesFor(*family).missing;
+            text = ToolMissingText(*family);
+            break;
+        case DisplayCallResult::Kind::ToolFailed:
+            shown = ToolMessageCodesFor(*family).failed;
+            text = ToolFailedText(*family, outcome.exitStatus, outcome.firstErrorLine);
+            break;
+        case DisplayCallResult::Kind::TimedOut:
+            shown = ToolMessageCodesFor(*family).timedOut;
+            text = ToolTimedOutText(*family);
+            break;
+        case DisplayCallResult::Kind::CallFailed:
+            if (*family != DisplayFamily::X11) {
+                shown = kDisplayCallFailedCode;
+                text = ErrorMessageText(shown).arg(outcome.failure);
+            }
+            break;
+        }
     }
-    for (int code : codes)
+    for (int code : qAsConst(codes))
         if (code != shown)
             removeErrorMsg(code);
     if (shown)
@@ -203,11 +186,12 @@ void KVHomeWindow::reportDesktopRotationOutcome(const RotationOutcome& outcome) 
 // seen, and writes of the settings file that still wait for the file.
 void KVHomeWindow::checkSurroundings() {
     // The tool of the desktop family in use; GNOME's D-Bus needs none.
-    const bool x11 = displayBackend->family() == QLatin1String("x11");
-    const QString tool = displayBackend->toolName();
-    const int missingCode = x11 ? kXrandrMissingCode : kDisplayToolMissingCode;
+    const DisplayFamily family = displayBackend->family();
+    const bool x11 = family == DisplayFamily::X11;
+    const QString tool = FamilyTool(family);
+    const int missingCode = ToolMessageCodesFor(family).missing;
     if (!tool.isEmpty() && executables->find(tool).isEmpty())
-        addErrorMsg(missingCode, x11 ? ErrorMessageText(missingCode) : ErrorMessageText(missingCode).arg(tool));
+        addErrorMsg(missingCode, ToolMissingText(family));
     else
         removeErrorMsg(missingCode);
 

@@ -123,13 +123,12 @@ void KVHomeWindow::scheduleDisplayRefresh()
 void KVHomeWindow::applyMonitorList(const DisplayMonitorList& monitors)
 {
     if (SameMonitors(monitors, displayBmpList)) {
-        // The same monitors, perhaps moved or turned: icons and pairings stay.
+        // The same monitors, perhaps moved or turned: icons and pairings stay,
+        // each icon takes its monitor's fresh record.
         std::lock_guard<std::mutex> sensorLock(sensorListMutex);
         std::lock_guard<std::mutex> displayLock(displayListMutex);
-        for (int i = 0; i < monitors.size(); ++i) {
-            const QRect& g = monitors[i].geometry;
-            displayBmpList[i]->GetDisplayItem()->displayRect = CRect(g.x(), g.y(), g.width(), g.height());
-        }
+        for (int i = 0; i < monitors.size(); ++i)
+            displayBmpList[i]->GetDisplayItem()->monitor = monitors[i];
         return;
     }
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLabel>
 
+#include "display/x11_display_backend.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/error_messages.h"
@@ -98,6 +99,11 @@ QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorI
 }
 
 bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
+    // Xwayland's stand-ins for a compositor's outputs cannot be turned, and
+    // their numbers say nothing about which monitor is which: the link holds
+    // in memory only, and the stored pairing stays as it was.
+    if (X11DisplayBackend::IsXwaylandOutput(displayUid))
+        return true;
     return WriteSettings({{MapKey(sensorId), displayUid}});
 }
 

@@ -16,7 +16,7 @@
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
 #include "display/display_backend.h"
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 
 void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     QString output;
@@ -57,10 +57,10 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     if (gDisableAllSensor)
         return;
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
-    reportRotationOutcome(ToRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs)));
+    reportRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs));
     // Touch and pen devices follow the rotation the X server reports now
     // (on Wayland the compositor maps them itself).
-    if (touchMapping && displayBackend->family() == QLatin1String("x11"))
+    if (touchMapping && displayBackend->family() == DisplayFamily::X11)
         touchMapping->OutputTurned(output);
 }
 
@@ -94,29 +94,12 @@ void KVHomeWindow::askForOwedTurns() {
             session->RepeatDirection();
 }
 
-RotationOutcome ToRotationOutcome(const DisplayCallResult& result) {
-    RotationOutcome outcome;
-    outcome.tool = result.tool;
-    switch (result.kind) {
-    case DisplayCallResult::Kind::Done: outcome.result = RotationOutcome::Result::Done; break;
-    case DisplayCallResult::Kind::ToolMissing: outcome.result = RotationOutcome::Result::ToolMissing; break;
-    case DisplayCallResult::Kind::ToolFailed: outcome.result = RotationOutcome::Result::ToolFailed; break;
-    case DisplayCallResult::Kind::TimedOut: outcome.result = RotationOutcome::Result::TimedOut; break;
-    case DisplayCallResult::Kind::Cancelled: outcome.result = RotationOutcome::Result::Cancelled; break;
-    case DisplayCallResult::Kind::CallFailed: outcome.result = RotationOutcome::Result::CallFailed; break;
-    }
-    outcome.exitStatus = result.exitStatus;
-    outcome.firstErrorLine = result.firstErrorLine;
-    outcome.detail = result.failure;
-    return outcome;
-}
-
-RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName) {
+DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName) {
     return setScreenOrientation(rotationWord, outputName, nullptr, kXrandrTimeoutMs);
 }
 
-RotationOutcome setScreenOrientation(const QString& rotationWord, const QString& outputName,
+DisplayCallResult setScreenOrientation(const QString& rotationWord, const QString& outputName,
                                      const std::atomic<bool>* cancel, int timeoutMs) {
-    return ToRotationOutcome(CurrentDisplayBackend()->rotate(
-        outputName, RotationFromWord(rotationWord).value_or(DisplayRotation::Right), cancel, timeoutMs));
+    return CurrentDisplayBackend()->rotate(outputName, RotationFromWord(rotationWord).value_or(DisplayRotation::Right),
+                                           cancel, timeoutMs);
 }

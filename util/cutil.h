@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,6 +23,7 @@ struct CRect {
     CRect() = default;
     CRect(int32_t x, int32_t y, int32_t width, int32_t height)
         : left(x), top(y), right(x + width), bottom(y + height) {}
+    explicit CRect(const QRect& r) : CRect(r.x(), r.y(), r.width(), r.height()) {}
 };
 
 class CUtil {

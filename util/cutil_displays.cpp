@@ -24,10 +24,8 @@ void CUtil::CreateDisplayIcons(QWidget* parent, const DisplayMonitorList& monito
         icon->show();
         displays.append(icon);
         CDisplayItem* item = icon->GetDisplayItem();
-        const QRect& g = monitors[i].geometry;
-        item->displayRect = CRect(g.x(), g.y(), g.width(), g.height());
+        item->monitor = monitors[i];
         item->displayName = monitors[i].name;
-        item->uidString = monitors[i].name;
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 #include "wayland_compositor.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // One table: each rotation's name in every desktop's vocabulary.
 #include <gtest/gtest.h>
 
-#include "display/rotation_names.h"
+#include "display/display_rotation.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ struct Row {
     const char* word;
     const char* wayland;
     const char* kscreen;
-    int kscreenNumber;
+    int randrBit;  // kscreen's JSON number too
     unsigned mutter;
 };
 
@@ -25,12 +25,15 @@ TEST(RotationNames, EveryDesktopCountsTheTurnCounterClockwise) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.word);
         EXPECT_EQ(RotationFromCode(r.code), r.rotation);
+        EXPECT_EQ(RotationCode(r.rotation), r.code);
         EXPECT_EQ(RotationWord(r.rotation), r.word);
         EXPECT_EQ(RotationFromWord(r.word), r.rotation);
         EXPECT_EQ(WaylandTransformName(r.rotation), r.wayland);
         EXPECT_EQ(RotationFromWaylandTransform(r.wayland), r.rotation);
         EXPECT_EQ(KScreenRotationWord(r.rotation), r.kscreen);
-        EXPECT_EQ(RotationFromKScreenNumber(r.kscreenNumber), r.rotation);
+        EXPECT_EQ(RandrRotationBit(r.rotation), r.randrBit);
+        EXPECT_EQ(RotationFromRandrBits(r.randrBit), r.rotation);
+        EXPECT_EQ(RotationFromRandrBits(r.randrBit | kRandrReflectX | kRandrReflectY), r.rotation);
         EXPECT_EQ(MutterTransform(r.rotation), r.mutter);
         EXPECT_EQ(RotationFromMutterTransform(r.mutter), r.rotation);
     }
@@ -41,7 +44,8 @@ TEST(RotationNames, UnknownNamesAreRefusedAndOddCodesMeanRight) {
     EXPECT_EQ(RotationFromCode(200), DisplayRotation::Right);
     EXPECT_FALSE(RotationFromWord("Left"));
     EXPECT_FALSE(RotationFromWaylandTransform("flipped-90"));
-    EXPECT_FALSE(RotationFromKScreenNumber(3));
+    EXPECT_FALSE(RotationFromRandrBits(3));
+    EXPECT_FALSE(RotationFromRandrBits(kRandrReflectX));
     EXPECT_FALSE(RotationFromMutterTransform(5));
 }
 

@@ -175,6 +175,12 @@ public:
     std::unique_ptr<KVHomeWindow> window;
 };
 
+// The direction a sensor icon shows, read as the receive threads write it.
+inline int ShownDirection(KVHomeWindow& window, const CMySensorBmp* icon) {
+    std::lock_guard<std::mutex> lock(window.sensorListMutex);
+    return icon ? icon->GetOrientaitonValue() : -1;
+}
+
 inline void SetIniValue(const QString& key, const QVariant& value) {
     QSettings(SettingsFilePath(), QSettings::IniFormat).setValue(key, value);
 }

@@ -195,7 +195,7 @@ TEST_F(E2eTest, TwoSensorsTurnTheirOwnMonitorsAndAWaitingOneTurnsNone) {
     // Paired with nothing: the icon follows, no tool runs, and the direction
     // waits for a monitor. Dropped on DUMMY0, it turns that one at once.
     c.Turn(1);
-    ASSERT_EVENTUALLY_EQ(iconC->GetOrientaitonValue(), 1);
+    ASSERT_EVENTUALLY_EQ(kvtest::ShownDirection(*w.window, iconC), 1);
     CMyDisplayBmp* first = w.window->displayBmpList.first();
     ASSERT_TRUE(w.window->sensorDragDown(first->geometry().center(), iconC));
     ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 3);
@@ -248,7 +248,7 @@ TEST_P(EarlyTurnTest, DirectionBeforeThePairingTurnsTheMonitorOnceItIsPaired) {
 
     ASSERT_EVENTUALLY_EQ(xrandr.Runs(), QStringList{XrandrArgs(output, "left")});
     ASSERT_NE(w.Icon(a), nullptr);
-    EXPECT_EQ(w.Icon(a)->GetOrientaitonValue(), 2);
+    EXPECT_EQ(kvtest::ShownDirection(*w.window, w.Icon(a)), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sensors, EarlyTurnTest,
@@ -372,7 +372,7 @@ TEST_F(E2eTest, HangingXrandrHoldsOnlyItsOwnSensor) {
     // The other sensor's session goes on meanwhile: its icon (waiting for a
     // monitor of its own) follows its direction.
     b.Turn(3);
-    ASSERT_EVENTUALLY_EQ(iconB->GetOrientaitonValue(), 3);
+    ASSERT_EVENTUALLY_EQ(kvtest::ShownDirection(*w.window, iconB), 3);
     EXPECT_EQ(xrandr.Runs().size(), 1);
 
     // Unplugging the sensor whose tool hangs must not wait for the tool.

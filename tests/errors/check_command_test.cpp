@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "wait_until.h"
+#include "xserver.h"
 
 namespace {
 
@@ -99,6 +100,26 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"UnreachableDisplay", "DISPLAY", ":4999", "X display :4999 cannot be opened"},
                     FailureCase{"WaylandSession", "XDG_SESSION_TYPE", "wayland", "session type wayland"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Xwayland gives itself away by its output names (Debian 12's has no
+// XWAYLAND extension to ask for); a stand-in monitor of that name on a
+// private Xvfb shows the same.
+TEST_F(CheckCommandTest, XwaylandIsToldByItsOutputNames) {
+    QString why;
+    const auto server = kvtest::XServer::StartXvfb(&why);
+    ASSERT_TRUE(server) << why.toStdString();
+    QProcessEnvironment env = Environment();
+    env.insert("DISPLAY", server->display());
+    const CheckRun plain = RunCheck(env, work.path());
+    EXPECT_FALSE(LineWith(plain, "ok", "X server is not Xwayland").isEmpty()) << plain.lines.join('\n').toStdString();
+
+    QProcess xrandr;
+    xrandr.setProcessEnvironment(env);
+    xrandr.start("xrandr", {"--setmonitor", "XWAYLAND0", "auto", "screen"});
+    ASSERT_TRUE(xrandr.waitForFinished(10000) && xrandr.exitCode() == 0);
+    const CheckRun xwayland = RunCheck(env, work.path());
+    EXPECT_FALSE(LineWith(xwayland, "fail", "X server is Xwayland").isEmpty()) << xwayland.lines.join('\n').toStdString();
+}
 
 TEST_F(CheckCommandTest, RunsBesideARunningKvZelmo) {
     QFile ini(work.filePath("kvZelmoConfig.ini"));

@@ -58,7 +58,9 @@ TEST(ErrorMessageTexts, EveryCodeHasItsOwnText) {
     EXPECT_EQ(ErrorMessageText(kConfigWriteErrorCode), QStringLiteral("配置文件无法写入错误!"));
     EXPECT_EQ(ErrorMessageText(kNoSensorFoundCode), QStringLiteral("尚未发现Zelmo传感器"));
     EXPECT_TRUE(ErrorMessageText(kPortNoPermissionCode).contains("dialout"));
-    EXPECT_TRUE(ErrorMessageText(kXrandrMissingCode).contains("x11-xserver-utils"));
+    EXPECT_EQ(ToolMissingText(DisplayFamily::X11), QStringLiteral("找不到xrandr, 无法旋转显示器: 请安装x11-xserver-utils"));
+    EXPECT_EQ(ToolMissingText(DisplayFamily::Kde), QStringLiteral("找不到kscreen-doctor, 无法旋转显示器: 请安装libkf5screen-bin"));
+    EXPECT_EQ(ToolTimedOutText(DisplayFamily::X11), QStringLiteral("xrandr在30秒内没有结束"));
     EXPECT_TRUE(ErrorMessageText(12345).isEmpty());
 }
 

@@ -127,7 +127,7 @@ TEST_F(MessageCauseTest, MissingXrandrIsShownFromTheStartUntilItIsInstalled) {
     QTemporaryDir bin;
     kvtest::ScopedEnv path("PATH", bin.path().toUtf8());
     E2eWindow w(bin.path());
-    const QString text = ErrorMessageText(kXrandrMissingCode);
+    const QString text = ToolMissingText(DisplayFamily::X11);
     EXPECT_EQ(MessageText(*w.window, kXrandrMissingCode), text);
     EXPECT_TRUE(ShownOnce(*w.window, text));
 
@@ -172,9 +172,7 @@ TEST_F(MessageCauseTest, FailingXrandrShowsItsExitStatusAndFirstErrorLineUntilIt
     port.Turn(2);
     ASSERT_TRUE(WaitUntil([&] { return !MessageText(*w.window, kXrandrFailedCode).isEmpty(); }));
     const QString text = MessageText(*w.window, kXrandrFailedCode);
-    EXPECT_EQ(text, ErrorMessageText(kXrandrFailedCode)
-                        .arg(1)
-                        .arg("X Error of failed request: BadMatch (invalid parameter attributes)"));
+    EXPECT_EQ(text, ToolFailedText(DisplayFamily::X11, 1, "X Error of failed request: BadMatch (invalid parameter attributes)"));
     EXPECT_TRUE(ShownOnce(*w.window, text));
     port.Turn(4);  // fails the same way: shown and logged once all the same
     ASSERT_TRUE(WaitUntil([&] {

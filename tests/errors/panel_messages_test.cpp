@@ -67,7 +67,7 @@ TEST_F(PanelMessagesTest, OneAndThreeMessagesNewestFirstAboveTheDisplays) {
     kvtest::ScopedEnv session("XDG_SESSION_TYPE", QByteArray("wayland"));
     E2eWindow w(bin.path(), [] { kvtest::SetIniValue("autoHiddenAfterAutoRun", false); });
     Show(w);
-    const QStringList expected{ErrorMessageText(kWaylandSessionCode), ErrorMessageText(kXrandrMissingCode),
+    const QStringList expected{ErrorMessageText(kWaylandSessionCode), ToolMissingText(DisplayFamily::X11),
                                ErrorMessageText(kNoSensorFoundCode)};
     EXPECT_EQ(Lines(*w.window), expected);
     EXPECT_EQ(w.window->noSensorLabel->toolTip(), expected.join('\n'));
@@ -100,7 +100,7 @@ TEST_F(PanelMessagesTest, LinesEndBeforeWaitingSensorIcons) {
             firstWaiting = std::min(firstWaiting, Picture(sensor).left());
     ASSERT_LT(firstWaiting, 5 + 380) << "no waiting sensor icon where the lines would run";
     EXPECT_LT(w.window->noSensorLabel->geometry().right(), firstWaiting);
-    EXPECT_TRUE(kvtest::ShownOnce(*w.window, ErrorMessageText(kXrandrMissingCode)));
+    EXPECT_TRUE(kvtest::ShownOnce(*w.window, ToolMissingText(DisplayFamily::X11)));
     ExpectIconsUncovered(*w.window);
     SaveShot(w.window.get(), "panel-message-beside-waiting-sensors.png");
 }

@@ -48,7 +48,7 @@ QStringList MessagesAfter(const std::vector<Outcome>& outcomes) {
     for (const ErrorMessageList::Entry& entry : w.window->errorMessages().entries())
         before << entry.text;
     for (const Outcome& o : outcomes)
-        w.window->reportRotationOutcome(ToRotationOutcome(Result(o)));
+        w.window->reportRotationOutcome(Result(o));
     QStringList added;
     for (const ErrorMessageList::Entry& entry : w.window->errorMessages().entries())
         if (!before.contains(entry.text))

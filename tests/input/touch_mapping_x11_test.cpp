@@ -162,9 +162,9 @@ class RefusingInput : public TouchInput {
 public:
     bool refuse = true;
     QList<TouchDeviceInfo> Devices() override { return {{"Stubborn Pen", TouchDeviceKind::Pen}}; }
-    QList<OutputPlacement> Monitors() override { return {{"DUMMY0", QRect(0, 0, 1920, 1080), kRandrRotate0}}; }
-    bool MapDevice(const QString&, const OutputPlacement*) override { return !refuse; }
-    TouchMatrix MatrixFor(const OutputPlacement&) override { return IdentityTouchMatrix(); }
+    DisplayMonitorList Monitors() override { return {{"DUMMY0", QRect(0, 0, 1920, 1080)}}; }
+    bool MapDevice(const QString&, const DisplayMonitor*) override { return !refuse; }
+    TouchMatrix MatrixFor(const DisplayMonitor&) override { return IdentityTouchMatrix(); }
     std::optional<TouchMatrix> CurrentMatrix(const QString&) override { return std::nullopt; }
     void StartWatching() override {}
 };

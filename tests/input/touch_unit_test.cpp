@@ -16,37 +16,45 @@ namespace {
 
 struct MatrixCase {
     const char* name;
-    QRect monitor;
-    int rotation;
+    DisplayMonitor monitor;
     QSize screen;
     TouchMatrix expected;
 };
+
+DisplayMonitor Placed(const QRect& rect, DisplayRotation rotation, bool reflectX = false, bool reflectY = false) {
+    DisplayMonitor monitor;
+    monitor.geometry = rect;
+    monitor.rotation = rotation;
+    monitor.reflectX = reflectX;
+    monitor.reflectY = reflectY;
+    return monitor;
+}
 
 class TouchMatrixTest : public testing::TestWithParam<MatrixCase> {};
 
 // Where the device's corners land is what matters: (u, v) = (0, 0) is the
 // panel's top-left, which a "left" turn puts at the monitor's bottom-left.
 TEST_P(TouchMatrixTest, MapsThePanelOntoTheMonitor) {
-    const TouchMatrix m = TouchMatrixFor(GetParam().monitor, GetParam().rotation, GetParam().screen);
+    const TouchMatrix m = TouchMatrixFor(GetParam().monitor, GetParam().screen);
     EXPECT_TRUE(SameTouchMatrix(m, GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TouchMatrixTest,
     testing::Values(
-        MatrixCase{"WholeScreen", QRect(0, 0, 1920, 1080), kRandrRotate0, QSize(1920, 1080), {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-        MatrixCase{"RightHalf", QRect(1920, 0, 1920, 1080), kRandrRotate0, QSize(3840, 1080),
+        MatrixCase{"WholeScreen", Placed(QRect(0, 0, 1920, 1080), DisplayRotation::Normal), QSize(1920, 1080), {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        MatrixCase{"RightHalf", Placed(QRect(1920, 0, 1920, 1080), DisplayRotation::Normal), QSize(3840, 1080),
                    {0.5f, 0, 0.5f, 0, 1, 0, 0, 0, 1}},
-        MatrixCase{"LeftTurnedPortraitOnTheRight", QRect(1920, 0, 1080, 1920), kRandrRotate90, QSize(3000, 1920),
+        MatrixCase{"LeftTurnedPortraitOnTheRight", Placed(QRect(1920, 0, 1080, 1920), DisplayRotation::Left), QSize(3000, 1920),
                    {0, -0.36f, 1, 1, 0, 0, 0, 0, 1}},
-        MatrixCase{"Inverted", QRect(0, 0, 1024, 768), kRandrRotate180, QSize(1024, 768), {-1, 0, 1, 0, -1, 1, 0, 0, 1}},
-        MatrixCase{"Right", QRect(0, 0, 768, 1024), kRandrRotate270, QSize(768, 1024), {0, 1, 0, -1, 0, 1, 0, 0, 1}},
-        MatrixCase{"MirroredAcross", QRect(0, 0, 1024, 768), kRandrRotate0 | kRandrReflectX, QSize(1024, 768),
+        MatrixCase{"Inverted", Placed(QRect(0, 0, 1024, 768), DisplayRotation::Inverted), QSize(1024, 768), {-1, 0, 1, 0, -1, 1, 0, 0, 1}},
+        MatrixCase{"Right", Placed(QRect(0, 0, 768, 1024), DisplayRotation::Right), QSize(768, 1024), {0, 1, 0, -1, 0, 1, 0, 0, 1}},
+        MatrixCase{"MirroredAcross", Placed(QRect(0, 0, 1024, 768), DisplayRotation::Normal, true), QSize(1024, 768),
                    {-1, 0, 1, 0, 1, 0, 0, 0, 1}},
         // Turned first, then mirrored top to bottom (as `xrandr --rotate left --reflect y`).
-        MatrixCase{"LeftTurnedAndFlippedOnTheRight", QRect(1920, 0, 1080, 1920), kRandrRotate90 | kRandrReflectY,
+        MatrixCase{"LeftTurnedAndFlippedOnTheRight", Placed(QRect(1920, 0, 1080, 1920), DisplayRotation::Left, false, true),
                    QSize(3000, 1920), {0, -0.36f, 1, -1, 0, 1, 0, 0, 1}},
-        MatrixCase{"NoScreen", QRect(0, 0, 100, 100), kRandrRotate90, QSize(), {1, 0, 0, 0, 1, 0, 0, 0, 1}}),
+        MatrixCase{"NoScreen", Placed(QRect(0, 0, 100, 100), DisplayRotation::Left), QSize(), {1, 0, 0, 0, 1, 0, 0, 0, 1}}),
     [](const testing::TestParamInfo<MatrixCase>& info) { return std::string(info.param.name); });
 
 const TouchDeviceInfo kTouch{"Touch", TouchDeviceKind::Touchscreen};

@@ -1,6 +1,7 @@
 // Display record types and enumeration without any X server.
 #include "temp_work_dir.h"
 #include "ui/cmydisplaybmp.h"
+#include "display/x11_display_backend.h"
 #include "util/cutil.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,14 @@ TEST(DisplayEnumerationTest, WithoutXServerThereAreNoMonitors) {
         QList<CMyDisplayBmp*> icons;
         EXPECT_TRUE(CUtil::GetAllDisplays(nullptr, icons));
         EXPECT_TRUE(icons.isEmpty());
+        // The listing itself says why it has nothing.
+        DisplayMonitorList monitors;
+        const DisplayCallResult listed = X11DisplayBackend().listMonitors(&monitors, nullptr);
+        EXPECT_FALSE(listed.ok);
+        EXPECT_TRUE(monitors.isEmpty());
+        EXPECT_TRUE(listed.failure.contains(display ? QString("cannot open X display \":4093\"")
+                                                    : QString("DISPLAY is not set")))
+            << listed.failure.toStdString();
     }
 }
 

@@ -85,7 +85,7 @@ TEST_F(DisplayEnumerationX11, ListsActiveMonitorsInServerOrder) {
             const CMyDisplayBmp* icon = icons[i];
             const CDisplayItem* item = icon->GetDisplayItem();
             EXPECT_EQ(item->displayIndex, i);
-            EXPECT_EQ(item->uidString, c.monitors[i].name);
+            EXPECT_EQ(item->uidString(), c.monitors[i].name);
             EXPECT_EQ(item->displayName, c.monitors[i].name);
             EXPECT_EQ(icon->GetDisplayUIDString(), c.monitors[i].name);
             const CRect r = icon->GetDisplayRect();

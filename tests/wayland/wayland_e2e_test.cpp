@@ -2,6 +2,7 @@
 // the display backend of its family, and an independent reader (wayland-info
 // through wl_transforms.py) sees exactly that output turn.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,29 @@ protected:
     WaylandCompositor* compositor = nullptr;
 };
 
+// The compositor's own signs name its family straight away, without a
+// session hint, and no tool runs to find out (a stuck kscreen-doctor used
+// to hold the start, and start a bus of its own).
+TEST_P(WaylandFamilyTest, ProbesNameTheFamilyWithoutRunningAnyTool) {
+    QTemporaryDir traps;
+    const QString ran = traps.filePath("ran");
+    for (const char* tool : {"kscreen-doctor", "wlr-randr", "dbus-launch", "gdbus"}) {
+        QFile script(traps.filePath(tool));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\necho " + QByteArray(tool) + " >> '" + ran.toUtf8() + "'\n"));
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment env = compositor->environment();
+    env.remove("XDG_CURRENT_DESKTOP");
+    env.insert("PATH", traps.path() + ":" + env.value("PATH"));
+    EXPECT_EQ(ProbeWaylandFamilies(env), std::set<DisplayFamily>{GetParam().family});
+    const FamilyChoice choice = ChooseDisplayFamily(env, std::nullopt);
+    EXPECT_EQ(choice.family, GetParam().family) << choice.note.toStdString();
+    EXPECT_TRUE(choice.recognised);
+    EXPECT_FALSE(QFile::exists(ran));
+}
+
 TEST_P(WaylandFamilyTest, PanelListsTheCompositorsOutputs) {
     auto w = Window();
     EXPECT_EQ(IconNames(*w->window), compositor->outputNames());
@@ -222,7 +246,7 @@ TEST_P(WaylandFamilyTest, MissingToolOrVanishedCompositorIsReportedWithoutHangin
         kvtest::ScopedEnv noTool("PATH", empty.path().toUtf8());
         a.Turn(2);
         ASSERT_EVENTUALLY_EQ_WITHIN(TurnFailures(*w->window),
-                                    ErrorMessageText(kDisplayToolMissingCode).arg(CurrentDisplayBackend()->toolName()),
+                                    ToolMissingText(GetParam().family),
                                     kReadBackMs);
         QTest::qWait(1000);  // a failed start settles slowly under sanitizers; PATH comes back after it
     }

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "ui/error_messages.h"
 #include "wayland_compositor.h"
 
 namespace {
@@ -68,6 +69,91 @@ TEST(WaylandProgram, ChoosesWlrootsKeepsTheX11PanelAndGivesToolsTheSessionEnviro
     ASSERT_TRUE(program.waitForFinished(10000));
     const QString stderrText = QString::fromUtf8(program.readAllStandardError());
     EXPECT_TRUE(stderrText.contains("monitors turned through wlroots")) << stderrText.toStdString();
+}
+
+// phoc whose tool is missing or failing: kvZelmo still knows the family by
+// the compositor's own signs, and says what to install or what went wrong,
+// instead of falling back to Xwayland's outputs or to "no monitor".
+struct BrokenToolCase {
+    const char* name;
+    const char* wlrRandr;  // the script put on PATH; nullptr: none at all
+    QStringList failLines;
+};
+
+class WlrootsToolTest : public testing::TestWithParam<BrokenToolCase> {};
+
+TEST_P(WlrootsToolTest, CheckNamesTheRealCause) {
+    QString why;
+    auto phoc = kvtest::WaylandCompositor::Start(kvtest::WaylandCompositor::Kind::Phoc, &why);
+    if (!phoc)
+        GTEST_SKIP() << "phoc unavailable: " << why.toStdString();
+    QTemporaryDir tools, tmp, config;
+    if (GetParam().wlrRandr) {
+        QFile script(tools.filePath("wlr-randr"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(GetParam().wlrRandr);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment env = phoc->environment();
+    env.insert("PATH", tools.path());
+    env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+    env.insert("TMPDIR", tmp.path());
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("LC_ALL", "C");
+    QProcess check;
+    check.setProcessEnvironment(env);
+    check.start(QStringLiteral(KVZELMO_BINARY), {"--check"});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    const QString out = QString::fromUtf8(check.readAllStandardOutput());
+    EXPECT_EQ(check.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("ok   display family: wlroots")) << out.toStdString();
+    for (const QString& line : GetParam().failLines)
+        EXPECT_TRUE(out.contains("fail " + line)) << line.toStdString() << "\n" << out.toStdString();
+    EXPECT_FALSE(out.contains("Xorg")) << out.toStdString();
+    EXPECT_FALSE(out.contains("no monitor found")) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WlrootsToolTest,
+    testing::Values(
+        BrokenToolCase{"NotInstalled", nullptr,
+                       {"wlr-randr not found on PATH; install it: sudo apt install wlr-randr",
+                        "monitors cannot be listed (wlroots): wlr-randr not found"}},
+        BrokenToolCase{"Failing", "#!/bin/sh\necho 'failed to connect to display' >&2\nexit 1\n",
+                       {"monitors cannot be listed (wlroots): wlr-randr exited with status 1: failed to connect to "
+                        "display"}}),
+    [](const testing::TestParamInfo<BrokenToolCase>& info) { return std::string(info.param.name); });
+
+TEST(WaylandProgram, PhocWithoutWlrRandrSaysWhichPackageToInstall) {
+    QString why;
+    auto phoc = kvtest::WaylandCompositor::Start(kvtest::WaylandCompositor::Kind::Phoc, &why);
+    if (!phoc)
+        GTEST_SKIP() << "phoc unavailable: " << why.toStdString();
+    QTemporaryDir tools, tmp, work, config;
+    QProcessEnvironment env = phoc->environment();
+    env.insert("PATH", tools.path());
+    env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+    env.insert("TMPDIR", tmp.path());
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("LC_ALL", "C");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work.path());
+    program.start(QStringLiteral(KVZELMO_BINARY), QStringList());
+    ASSERT_TRUE(program.waitForStarted(5000));
+    const QString wanted = ToolMissingText(DisplayFamily::Wlroots);
+    QString log;
+    QElapsedTimer clock;
+    for (clock.start(); !log.contains(wanted) && clock.elapsed() < 15000 && program.state() == QProcess::Running;) {
+        program.waitForReadyRead(100);
+        log += QString::fromUtf8(program.readAllStandardError());
+    }
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    log += QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(log.contains("monitors turned through wlroots")) << log.toStdString();
+    EXPECT_TRUE(log.contains(wanted)) << log.toStdString();
 }
 
 }  // namespace

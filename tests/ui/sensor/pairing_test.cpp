@@ -96,4 +96,22 @@ TEST(PairingNoticeTest, MapAccessorsRoundTripThroughTheFile) {
     EXPECT_EQ(f.window->getSensorMappedDisplayNameUIDString("21000000"), "DP-3");
 }
 
+// Xwayland's outputs (a Wayland session whose compositor cannot be reached)
+// stand in for the compositor's, numbered as it likes: they are paired in
+// memory for the panel, but never become a stored pairing.
+TEST(PairingNoticeTest, XwaylandStandInsAreLinkedButNeverStored) {
+    kvtest::HomeWindowFixture f;
+    kvtest::SetIniValue("sensorMap_31000000", "DP-3");
+    f.AddDisplay("XWAYLAND0");
+    f.AddDisplay("XWAYLAND1");
+    CMySensorBmp* sensor = f.AddSensor(kIds[0]);
+    f.Refresh();
+    ASSERT_NE(sensor->GetLinkedDisplay(), nullptr);
+    EXPECT_EQ(sensor->GetLinkedDisplay()->GetDisplayUIDString(), "XWAYLAND0");
+    EXPECT_FALSE(kvtest::IniValue("sensorMap_21000000").isValid());
+
+    EXPECT_TRUE(f.window->setSensorMappedDisplayNameUIDString("31000000", "XWAYLAND1"));
+    EXPECT_EQ(kvtest::IniValue("sensorMap_31000000").toString(), "DP-3");
+}
+
 }  // namespace

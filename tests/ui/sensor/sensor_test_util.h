@@ -49,7 +49,7 @@ public:
     // A display icon named `uid`, appended to the window's list.
     CMyDisplayBmp* AddDisplay(const QString& uid) {
         auto* display = new CMyDisplayBmp(window.get(), window->displayBmpList.size());
-        display->GetDisplayItem()->uidString = uid;
+        display->GetDisplayItem()->monitor.name = uid;
         display->GetDisplayItem()->displayName = uid;
         display->lower();
         display->show();

@@ -52,7 +52,7 @@ protected:
     {
         KVHomeWindow& w = Window();
         auto* display = new CMyDisplayBmp(&w, w.displayBmpList.size());
-        display->GetDisplayItem()->uidString = uid;
+        display->GetDisplayItem()->monitor.name = uid;
         display->GetDisplayItem()->displayName = uid;
         display->lower();
         display->show();
