@@ -20,6 +20,7 @@
 #include "ui/single_instance.h"
 #include "util/cutil.h"
 #include "settings/settings_file.h"
+#include "settings/system_settings.h"
 #include "util/ui_language.h"
 
 // Last: Xlib defines macros that clash with Qt names.
@@ -82,6 +83,26 @@ void ChooseSettingsFile(const CommandLineOptions& options)
     SetSettingsFilePath(path);
 }
 
+// Says once which administrator's settings apply, and which keys they lock,
+// or why the file that should apply cannot be read.
+void ReportSystemSettings()
+{
+    const SystemSettings system = SystemSettings::ForThisProcess();
+    if (system.path().isEmpty())
+        return;
+    QString text;
+    if (!system.problem().isEmpty())
+        text = Terminal::translate("AppEntry", "kvzelmo: the administrator's settings %1 cannot be read (%2); "
+                                               "their values and locks do not apply")
+                   .arg(system.path(), system.problem());
+    else if (system.lockedKeys().isEmpty())
+        text = Terminal::translate("AppEntry", "kvzelmo: administrator's settings: %1").arg(system.path());
+    else
+        text = Terminal::translate("AppEntry", "kvzelmo: administrator's settings: %1, locked: %2")
+                   .arg(system.path(), system.lockedKeys().join(QStringLiteral(";")));
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 int RunKvZelmo(int argc, char** argv)
 {
     // Before the program sets anything for itself: the tools it runs get this.
@@ -136,6 +157,7 @@ int RunKvZelmo(int argc, char** argv)
 
     TerminationSignals terminationSignals(&app);
     ChooseSettingsFile(command.options);
+    ReportSystemSettings();
 
     const FamilyChoice family = familyChoice.get();
     SetCurrentDisplayBackend(MakeDisplayBackend(family.family, SessionEnvironment::Get()));

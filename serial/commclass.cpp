@@ -1,7 +1,6 @@
 #include "serial/commclass.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
 #include <cstdio>
 #include <cstring>

@@ -10,6 +10,7 @@ public:
     virtual void reg_Device_Info_Call_Back(int reserved, unsigned int instanceNumber, long long deviceId,
                                            unsigned char firstByte, unsigned char modelCode,
                                            unsigned short functionBits) = 0;
-    // A confirmed, non-zero direction of a registered sensor.
+    // A confirmed direction (1 to 4) of a registered sensor; also the
+    // current one again when the owner asked for it (CommClass::RepeatDirection).
     virtual void orientationChangeNotify(long long deviceId, int direction) = 0;
 };

@@ -6,10 +6,13 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QDateTime>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "settings/settings_file.h"
+#include "settings/system_settings.h"
 
 namespace {
 
@@ -75,18 +78,31 @@ bool Store(const SettingsWrite& write)
     return settings.status() != QSettings::AccessError;
 }
 
-}  // namespace
-
-QVariant ReadSetting(const QString& key, const QVariant& fallback)
+// The system file, read again only when it changed (or another one applies).
+const SystemSettings& CurrentSystemSettings()
 {
-    return SettingsReader()->value(key, fallback);
+    static std::mutex mutex;
+    static SystemSettings current;
+    static QString stamp;
+    std::lock_guard<std::mutex> lock(mutex);
+    const QString path = SystemSettings::FindFile(qEnvironmentVariable("XDG_CONFIG_DIRS"));
+    const QFileInfo info(path);
+    const QString now = path.isEmpty() ? QString()
+                                       : path + QLatin1Char('|') +
+                                             QString::number(info.lastModified().toMSecsSinceEpoch()) +
+                                             QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') +
+                                             QString::number(info.isReadable());
+    if (now != stamp) {
+        current = path.isEmpty() ? SystemSettings() : SystemSettings(path);
+        stamp = now;
+    }
+    return current;
 }
 
-bool ReadSettingsBool(const QString& key, bool fallback)
+// A stored boolean, read strictly: "true"/"false" in any case, or a whole
+// number (0 false, other true); any other text reads as false.
+bool StoredBool(const QVariant& value)
 {
-    const QVariant value = ReadSetting(key);
-    if (!value.isValid())
-        return fallback;
     if (value.userType() == QMetaType::Bool)
         return value.toBool();
     if (value.userType() != QMetaType::QString)
@@ -97,6 +113,45 @@ bool ReadSettingsBool(const QString& key, bool fallback)
     bool isNumber = false;
     const long long number = text.toLongLong(&isNumber);
     return isNumber && number != 0;
+}
+
+// Whether `wanted` is what a key reading `current` means already, as the
+// readers below take it ("1" is true for a boolean).
+bool SameSettingValue(const QVariant& current, const QVariant& wanted)
+{
+    if (!current.isValid())
+        return false;
+    if (wanted.userType() == QMetaType::Bool)
+        return StoredBool(current) == wanted.toBool();
+    if (wanted.userType() == QMetaType::Int) {
+        bool ok = false;
+        const int number = current.toInt(&ok);
+        return ok && number == wanted.toInt();
+    }
+    if (current.userType() == QMetaType::QStringList || wanted.userType() == QMetaType::QStringList)
+        return current.toStringList() == wanted.toStringList();
+    return current.toString() == wanted.toString();
+}
+
+}  // namespace
+
+QVariant ReadSetting(const QString& key, const QVariant& fallback)
+{
+    const SystemSettings& system = CurrentSystemSettings();
+    if (!system.isLocked(key)) {
+        const QVariant own = SettingsReader()->value(key);
+        if (own.isValid())
+            return own;
+    }
+    return system.contains(key) ? system.value(key) : fallback;
+}
+
+bool IsSettingLocked(const QString& key) { return CurrentSystemSettings().isLocked(key); }
+
+bool ReadSettingsBool(const QString& key, bool fallback)
+{
+    const QVariant value = ReadSetting(key);
+    return value.isValid() ? StoredBool(value) : fallback;
 }
 
 int ReadSettingInt(const QString& key, int fallback)
@@ -112,6 +167,9 @@ int ReadSettingInt(const QString& key, int fallback)
 QStringList SettingKeys(const QString& prefix)
 {
     QStringList keys = SettingsReader()->childKeys();
+    for (const QString& key : CurrentSystemSettings().keys())
+        if (!keys.contains(key))
+            keys.append(key);
     keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const QString& key) { return !key.startsWith(prefix); }),
                keys.end());
     return keys;
@@ -119,13 +177,31 @@ QStringList SettingKeys(const QString& prefix)
 
 void SetSettingsWriteObserver(SettingsWriteObserver observer) { Observer() = std::move(observer); }
 
-bool WriteSettings(const QVariantMap& values)
+SettingsWriteResult WriteSettings(const QVariantMap& values)
 {
-    const SettingsWrite write{QFileInfo(SettingsFilePath()).absoluteFilePath(), values};
-    const bool written = Store(write);
+    const QString path = QFileInfo(SettingsFilePath()).absoluteFilePath();
+    SettingsWrite changes{path, {}};
+    SettingsWriteResult result;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (SameSettingValue(ReadSetting(it.key()), it.value()))
+            continue;
+        if (IsSettingLocked(it.key()))
+            result.lockedKeys << it.key();
+        else
+            changes.values.insert(it.key(), it.value());
+    }
+    if (!result.lockedKeys.isEmpty()) {
+        result.kind = SettingsWriteResult::Kind::Locked;
+        return result;
+    }
+    const bool written = changes.values.isEmpty() || Store(changes);
+    if (!written)
+        result.kind = SettingsWriteResult::Kind::Failed;
+    // On success every value asked for is in effect, the unchanged ones too,
+    // so that an older failed write of the same keys is not repeated.
     if (Observer())
-        Observer()(written, write);
-    return written;
+        Observer()(written, written ? SettingsWrite{path, values} : changes);
+    return result;
 }
 
 bool RetrySettingsWrite(const SettingsWrite& write) { return Store(write); }

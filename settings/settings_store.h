@@ -13,9 +13,21 @@
 #include <QVariantMap>
 #include <functional>
 
-// The value of a top-level key; `fallback` when the key is absent or the
-// file cannot be read. Every reader below goes through this one.
+// Besides the user's file, an administrator's system file may give values
+// and lock keys (settings/system_settings.h): a key the user's file does not
+// have reads the system value; a locked key always reads the system value,
+// and a write that would change it is refused. The user's file only ever
+// receives values the user changed.
+
+// The value of a top-level key: the user's, else the system's; `fallback`
+// when neither file has it (or cannot be read). Every reader below goes
+// through this one.
 QVariant ReadSetting(const QString& key, const QVariant& fallback = QVariant());
+
+// Whether the administrator locked the key: it reads the system value and
+// no write changes it. Controls that would change it are shown disabled.
+bool IsSettingLocked(const QString& key);
+
 
 // A boolean setting, read strictly: "true"/"false" in any case, or a whole
 // number (0 false, other true); any other text reads as false.
@@ -38,9 +50,22 @@ struct SettingsWrite {
 using SettingsWriteObserver = std::function<void(bool written, const SettingsWrite& write)>;
 void SetSettingsWriteObserver(SettingsWriteObserver observer);
 
+// What became of a write; true only when the values are in effect.
+struct SettingsWriteResult {
+    enum class Kind { Written, Failed, Locked };
+    Kind kind = Kind::Written;
+    QStringList lockedKeys;  // Locked: the locked keys the write would have changed
+
+    operator bool() const { return kind == Kind::Written; }
+    bool locked() const { return kind == Kind::Locked; }
+};
+
 // Writes `values` (key to value) to the settings file now and tells the
-// observer. True when the file took them.
-bool WriteSettings(const QVariantMap& values);
+// observer. A value that equals what the key reads already is not written
+// (so a system value never lands in the user's file by itself). A write that
+// would change a locked key writes nothing and says Locked; the observer is
+// not told.
+SettingsWriteResult WriteSettings(const QVariantMap& values);
 
 // Writes again what a failed write lost, without telling the observer.
 bool RetrySettingsWrite(const SettingsWrite& write);

@@ -148,6 +148,10 @@
         <source>%1在%2秒内没有结束</source>
         <translation>%1 did not finish within %2 seconds</translation>
     </message>
+    <message>
+        <source>此配对由管理员设置</source>
+        <translation>This pairing is set by your administrator</translation>
+    </message>
 </context>
 <context>
     <name>KVSensorConfigDlg</name>
@@ -248,6 +252,13 @@
     <message>
         <source>配置文件无法写入错误!</source>
         <translation>Can&apos;t write the settings file</translation>
+    </message>
+</context>
+<context>
+    <name>LockedControls</name>
+    <message>
+        <source>由管理员设置</source>
+        <translation>Set by your administrator</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,18 @@
         <source>kvzelmo: %1; a running X11 desktop (or Xwayland in a Wayland session) is needed.</source>
         <translation>kvzelmo：%1；需要一个正在运行的 X11 桌面（或 Wayland 会话中的 Xwayland）。</translation>
     </message>
+    <message>
+        <source>kvzelmo: the administrator&apos;s settings %1 cannot be read (%2); their values and locks do not apply</source>
+        <translation>kvzelmo: 管理员设置文件 %1 无法读取 (%2), 其中的设置和锁定不生效</translation>
+    </message>
+    <message>
+        <source>kvzelmo: administrator&apos;s settings: %1</source>
+        <translation>kvzelmo: 管理员设置: %1</translation>
+    </message>
+    <message>
+        <source>kvzelmo: administrator&apos;s settings: %1, locked: %2</source>
+        <translation>kvzelmo: 管理员设置: %1, 已锁定: %2</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

@@ -12,6 +12,7 @@
 #include "ui/csensoritem.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
+#include "ui/locked_controls.h"
 #include "util/cutil.h"
 
 namespace {
@@ -158,11 +159,20 @@ void CMySensorBmp::showContextMenu() {
     QAction* disable = menu.addAction(QCoreApplication::translate("CMySensorBmp", "关闭传感器"));
     menu.addSeparator();
     QAction* settings = menu.addAction(QCoreApplication::translate("CMySensorBmp", "传感器设置"));
+    const QString id = GetIDString();
+    const bool onOffLocked = IsSettingLocked(QStringLiteral("sensorID_") + id);
+    ShowLockedWhen(onOffLocked, enable, &menu);
+    ShowLockedWhen(onOffLocked, disable, &menu);
+    // The dialog shows whichever of the two mounting settings is still free.
+    ShowLockedWhen(IsSettingLocked(id + QStringLiteral("_pasteOnSideType")) &&
+                       IsSettingLocked(id + QStringLiteral("_pasteOrientationType")),
+                   settings, &menu);
 
     auto setDisabled = [self](bool disabled) {
         if (!self)
             return;
-        CUtil::SetSensorDisableStatus(self->GetIDString(), disabled);
+        if (CUtil::SetSensorDisableStatus(self->GetIDString(), disabled).locked())
+            return;
         self->sensorItem->disabled = disabled;
         self->update();
     };

@@ -7,6 +7,7 @@
 #include "ui/cmydisplaybmp.h"
 #include "ui/kvhomewindow.h"
 #include "ui/kvtouchdevicedlg.h"
+#include "ui/locked_controls.h"
 
 void ShowDisplayContextMenu(CMyDisplayBmp* display, const QPoint& globalPos)
 {
@@ -16,6 +17,7 @@ void ShowDisplayContextMenu(CMyDisplayBmp* display, const QPoint& globalPos)
     const QString monitor = display->GetDisplayUIDString();
     QMenu menu;
     QAction* touch = menu.addAction(QCoreApplication::translate("CMyDisplayBmp", "触摸屏和手写笔…"));
+    ShowLockedWhen(IsSettingLocked(QStringLiteral("touchDevices_") + monitor), touch, &menu);
     bool chosen = false;
     QObject::connect(touch, &QAction::triggered, &menu, [&chosen] { chosen = true; });
     QObject::connect(display, &QObject::destroyed, &menu, &QMenu::close);

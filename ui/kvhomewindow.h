@@ -120,7 +120,8 @@ public:
     // Sensor-to-display pairing; callers hold sensorListMutex.
     void refreshDisplayAndSensorMaps();
     QString getSensorMappedDisplayNameUIDString(const QString& sensorId);
-    bool setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid);
+    // Locked when the administrator fixed the pairing (the drag refuses those).
+    SettingsWriteResult setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid);
     void getSavedSensorDisplayListMap(QMap<QString, QString>& map);
     // Messages shown in red under the title band, newest first, and logged
     // to standard error once when they appear and once when they go. Any

@@ -1,4 +1,7 @@
 // Drag-to-map: a sensor icon dropped on a display icon is paired with it.
+#include <QToolTip>
+
+#include "settings/settings_store.h"
 #include "ui/cmydisplaybmp.h"
 #include "ui/cmysensorbmp.h"
 #include "ui/kvhomewindow.h"
@@ -14,10 +17,18 @@ bool TakesDrop(const CMyDisplayBmp* display, const QPoint& point) {
            point.y() < origin.y() + size.height();
 }
 
+// Whether storing `displayUid` as the sensor's pairing would change a
+// pairing the administrator locked.
+bool ChangesLockedPairing(const CMySensorBmp* sensor, const QString& displayUid) {
+    const QString key = QStringLiteral("sensorMap_") + sensor->GetIDString();
+    return IsSettingLocked(key) && ReadSetting(key, QString()).toString() != displayUid;
+}
+
 }  // namespace
 
 bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
     bool taken = false;
+    bool locked = false;
     {
         std::lock_guard<std::mutex> sensorLock(sensorListMutex);
         std::lock_guard<std::mutex> displayLock(displayListMutex);
@@ -31,6 +42,14 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
 
             CMyDisplayBmp* previousDisplay = sensor->GetLinkedDisplay();
             CMySensorBmp* occupant = target->GetLinkedSensor();
+            // Neither the dragged sensor nor the one it would displace may
+            // leave a pairing the administrator fixed.
+            if (ChangesLockedPairing(sensor, target->GetDisplayUIDString()) ||
+                (occupant && ChangesLockedPairing(occupant, previousDisplay ? previousDisplay->GetDisplayUIDString()
+                                                                             : QString()))) {
+                locked = true;
+                break;
+            }
 
             // A reset lastDirection makes the next report turn the new display.
             sensor->lastDirection = 0;
@@ -55,6 +74,8 @@ bool KVHomeWindow::sensorDragDown(QPoint point, CMySensorBmp* sensor) {
             taken = true;
         }
     }
+    if (locked)
+        QToolTip::showText(mapToGlobal(point), tr("此配对由管理员设置"), this);
     if (taken) {
         relayoutDisplayItems(true);
         turnOwedMonitorsSoon();

@@ -81,8 +81,10 @@ void KVHomeWindow::relinkSensorsAndDisplays() {
             if (display->GetLinkedSensor())
                 continue;
             Link(sensor, display);
-            // The default becomes the stored pairing at once.
-            if (!setSensorMappedDisplayNameUIDString(id, display->GetDisplayUIDString()))
+            // The default becomes the stored pairing at once. A pairing the
+            // administrator locked without a value stays this default.
+            const SettingsWriteResult stored = setSensorMappedDisplayNameUIDString(id, display->GetDisplayUIDString());
+            if (!stored && !stored.locked())
                 storeFailed = true;
             break;
         }
@@ -98,12 +100,12 @@ QString KVHomeWindow::getSensorMappedDisplayNameUIDString(const QString& sensorI
     return ReadSetting(MapKey(sensorId), QString()).toString();
 }
 
-bool KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
+SettingsWriteResult KVHomeWindow::setSensorMappedDisplayNameUIDString(const QString& sensorId, const QString& displayUid) {
     // Xwayland's stand-ins for a compositor's outputs cannot be turned, and
     // their numbers say nothing about which monitor is which: the link holds
     // in memory only, and the stored pairing stays as it was.
     if (X11DisplayBackend::IsXwaylandOutput(displayUid))
-        return true;
+        return SettingsWriteResult();
     return WriteSettings({{MapKey(sensorId), displayUid}});
 }
 

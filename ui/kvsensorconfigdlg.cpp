@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "ui/cmysensorbmp.h"
+#include "ui/locked_controls.h"
 #include "ui/csensoritem.h"
 #include "ui/kvhomewindow.h"
 #include "ui/ui_kvsensorconfigdlg.h"
@@ -42,6 +43,10 @@ KVSensorConfigDlg::KVSensorConfigDlg(QWidget* parent, CMySensorBmp* sensorBmp)
     connect(backSideCheck, &QCheckBox::clicked, this, &KVSensorConfigDlg::pasteOnBackSideCheckClicked);
 
     setWindowTitle(tr("传感器ID：") + idString.left(4));
+    ShowLockedWhen(IsSettingLocked(idString + "_pasteOrientationType"), orientationButton);
+    const bool sideLocked = IsSettingLocked(idString + "_pasteOnSideType");
+    ShowLockedWhen(sideLocked, frontSideCheck);
+    ShowLockedWhen(sideLocked, backSideCheck);
     LoadParam();
 }
 

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include "ui/kvhomewindow.h"
+#include "ui/locked_controls.h"
 #include "util/cutil.h"
 #include "settings/settings_store.h"
 
@@ -57,6 +58,9 @@ KVSettingDlg::KVSettingDlg(QWidget* parent) : QDialog(parent), ui(new Ui_KVSetti
 
     // Autostart is not offered: the box is loaded and saved but never shown.
     autoRunBox->hide();
+    ShowLockedWhen(IsSettingLocked(QStringLiteral("disableAllSensor")), disableAllBox);
+    ShowLockedWhen(IsSettingLocked(QStringLiteral("autoHiddenAfterAutoRun")), autoHiddenBox);
+    ShowLockedWhen(IsSettingLocked(QStringLiteral("autoRun")), autoRunBox);
     loadParam();
 }
 

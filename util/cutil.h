@@ -10,6 +10,7 @@
 
 #include "display/display_types.h"
 #include "settings/settings_file.h"
+#include "settings/settings_store.h"
 
 class QWidget;
 class CMyDisplayBmp;
@@ -32,7 +33,8 @@ public:
 
     // Settings (through settings/settings_store.h).
     static bool GetSensorDisableStatus(const QString& idString);
-    static void SetSensorDisableStatus(const QString& idString, bool disabled);
+    // Locked when the administrator fixed the sensor's on/off setting.
+    static SettingsWriteResult SetSensorDisableStatus(const QString& idString, bool disabled);
     static bool IsDisableAllSensor();
     static void GetSensorPasteSettings(const QString& idString, int& pasteOnSideType, int& pasteOrientationType);
     static bool IsAutoHideAfterAutoRun();

@@ -8,8 +8,8 @@ bool CUtil::GetSensorDisableStatus(const QString& idString) {
     return ReadSettingsBool(QStringLiteral("sensorID_") + idString, false);
 }
 
-void CUtil::SetSensorDisableStatus(const QString& idString, bool disabled) {
-    WriteSettings({{QStringLiteral("sensorID_") + idString, disabled}});
+SettingsWriteResult CUtil::SetSensorDisableStatus(const QString& idString, bool disabled) {
+    return WriteSettings({{QStringLiteral("sensorID_") + idString, disabled}});
 }
 
 bool CUtil::IsDisableAllSensor() { return ReadSettingsBool(QStringLiteral("disableAllSensor"), false); }

@@ -1,8 +1,11 @@
 // The sensor icon: what it paints, its context menu, its links and clones.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -208,6 +211,40 @@ TEST_F(SensorIconTest, RightPressDoesNothingAndRightReleaseOffersTheThreeEntries
             seen << (action->isSeparator() ? QStringLiteral("|") : action->text());
     });
     EXPECT_EQ(seen, QStringList({"开启传感器", "|", "关闭传感器", "|", "传感器设置"}));
+}
+
+// Locked by the administrator: the on/off entries are greyed out with the
+// tool tip "由管理员设置"; the settings entry only when both mounting keys are.
+TEST_F(SensorIconTest, LockedSettingsGreyOutTheirEntries) {
+    struct Case {
+        const char* lockedKeys;
+        bool onOffLocked;
+        bool settingsLocked;
+    };
+    const Case cases[] = {
+        {"sensorID_*", true, false},
+        {"12345670_pasteOnSideType", false, false},
+        {"*_pasteOnSideType;*_pasteOrientationType", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lockedKeys);
+        QTemporaryDir system;
+        QDir().mkpath(system.filePath("kvZelmo"));
+        QFile file(system.filePath("kvZelmo/kvZelmoConfig.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[General]\nlockedKeys=\"") + c.lockedKeys + "\"\n");
+        file.close();
+        kvtest::ScopedEnv env("XDG_CONFIG_DIRS", system.path().toUtf8());
+        WithContextMenu(icon, [&](QMenu* menu) {
+            for (const char* text : {"开启传感器", "关闭传感器", "传感器设置"}) {
+                const bool locked = QByteArray(text) == "传感器设置" ? c.settingsLocked : c.onOffLocked;
+                QAction* entry = Entry(menu, QString::fromUtf8(text));
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->isEnabled(), !locked) << text;
+                EXPECT_EQ(entry->toolTip() == QString::fromUtf8("由管理员设置"), locked) << text;
+            }
+        });
+    }
 }
 
 struct ToggleCase {
