@@ -124,7 +124,7 @@ int RunKvZelmo(int argc, char** argv)
     if (command.options.check) {
         // Looks at the file the program would use, without copying anything there.
         SetSettingsFilePath(SettingsFilePathFor(command.options));
-        return RunSystemCheck(argc, argv, command.options.ports, command.options.backend);
+        return RunSystemCheck(argc, argv, command.options.ports, command.options.backend, command.options.json);
     }
 
     UseXcbOnWayland();

@@ -32,6 +32,8 @@ const OptionHelp kOptionHelp[] = {
     {"--check", QT_TRANSLATE_NOOP("CommandLine", "Check everything kvZelmo needs (display, xrandr, monitors,\n"
                 "adapters, brltty, settings file, tray), print one line\n"
                 "each and exit; status 1 when monitors cannot be turned.")},
+    {"--json", QT_TRANSLATE_NOOP("CommandLine", "With --check: print one JSON document instead (each check's\n"
+               "name, status, message and remedy; family, monitors, adapters).")},
     {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help and exit.")},
     {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version and exit.")},
 };
@@ -67,10 +69,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption check(QStringLiteral("check"));
+    const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption backend(QStringLiteral("backend"), QString(), QStringLiteral("FAMILY"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({port, config, check, backend, help, version});
+    parser.addOptions({port, config, check, json, backend, help, version});
 
     ParsedCommandLine result;
     const QString program = ProgramName(arguments);
@@ -130,5 +133,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
         }
     }
     result.options.check = parser.isSet(check);
+    if (parser.isSet(json) && !result.options.check) {
+        result.action = ParsedCommandLine::Action::UsageError;
+        result.text = (Terminal::translate("CommandLine", "%1: --json goes with --check") + '\n').arg(program) + tryHelp;
+        return result;
+    }
+    result.options.json = parser.isSet(json);
     return result;
 }

@@ -16,6 +16,8 @@ struct CommandLineOptions {
     QString configFile;
     // --check: look at everything kvZelmo needs, print the findings, exit.
     bool check = false;
+    // --json (with --check): the findings as one JSON document.
+    bool json = false;
     // --backend: the desktop family that turns the monitors; unset to choose at start.
     std::optional<DisplayFamily> backend;
 };

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+#include "app/check_report.h"
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
 #include "display/x11_display_backend.h"
@@ -22,6 +23,7 @@
 #include "ui/kvhomewindow.h"
 #include "util/cutil.h"
 #include "settings/settings_file.h"
+#include "settings/system_settings.h"
 #include "util/surroundings.h"
 #include "util/ui_language.h"
 
@@ -30,19 +32,13 @@
 
 namespace {
 
-enum class Verdict { Ok, Warn, Fail };
+using Verdict = CheckStatus;
+using Report = CheckReport;
 
-class Report {
-public:
-    void line(Verdict verdict, const QString& text) {
-        static const char* const kWords[] = {"ok  ", "warn", "fail"};
-        const QByteArray out = QByteArray(kWords[static_cast<int>(verdict)]) + ' ' + text.toUtf8() + '\n';
-        std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
-        if (verdict == Verdict::Fail)
-            failed = true;
-    }
-    bool failed = false;
-};
+QString LogInToX11() { return Terminal::translate("SystemCheck", "log in to an X11 (Xorg) session"); }
+QString InstallIt(DisplayFamily family) {
+    return Terminal::translate("SystemCheck", "install it: %1").arg(FamilyInstallHint(family));
+}
 
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
@@ -62,25 +58,31 @@ FamilyChoice CheckDisplayFamily(Report& report, std::optional<DisplayFamily> for
         ChooseDisplayFamily(env, forced, [&answering](DisplayFamily family) { return answering.count(family) > 0; });
     SetCurrentDisplayBackend(MakeDisplayBackend(choice.family, env));
     if (!choice.recognised) {
-        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "display family: none answers (%1). %2")
-                                       .arg(choice.note, UnknownCompositorMessage(env)));
+        report.add("display-family", Verdict::Fail,
+                   Terminal::translate("SystemCheck", "display family: none answers (%1)").arg(choice.note),
+                   UnknownCompositorMessage(env));
         return choice;
     }
-    report.line(Verdict::Ok, Terminal::translate("SystemCheck", "display family: %1 (%2)").arg(FamilyName(choice.family), choice.note));
+    report.family = FamilyName(choice.family);
+    report.add("display-family", Verdict::Ok,
+               Terminal::translate("SystemCheck", "display family: %1 (%2)").arg(FamilyName(choice.family), choice.note));
     if (choice.family == DisplayFamily::Gnome) {
         if (answering.count(DisplayFamily::Gnome))
-            report.line(Verdict::Ok, Terminal::translate("SystemCheck", "Mutter's org.gnome.Mutter.DisplayConfig answers on the session bus"));
+            report.add("display-tool", Verdict::Ok,
+                       Terminal::translate("SystemCheck", "Mutter's org.gnome.Mutter.DisplayConfig answers on the session bus"));
         else
-            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "org.gnome.Mutter.DisplayConfig is not on the session bus; "
-                                                      "is this a GNOME session?"));
+            report.add("display-tool", Verdict::Fail,
+                       Terminal::translate("SystemCheck", "org.gnome.Mutter.DisplayConfig is not on the session bus"),
+                       Terminal::translate("SystemCheck", "run kvzelmo inside a GNOME session, or name the desktop "
+                                                          "family with --backend"));
     } else if (choice.family != DisplayFamily::X11) {
         const QString tool = FamilyTool(choice.family);
         const QString path = QStandardPaths::findExecutable(tool);
         if (path.isEmpty())
-            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH; install it: %2")
-                                           .arg(tool, FamilyInstallHint(choice.family)));
+            report.add("display-tool", Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH").arg(tool),
+                       InstallIt(choice.family));
         else
-            report.line(Verdict::Ok, QStringLiteral("%1: %2").arg(tool, path));
+            report.add("display-tool", Verdict::Ok, QStringLiteral("%1: %2").arg(tool, path));
     }
     return choice;
 }
@@ -90,29 +92,31 @@ bool CheckDisplay(Report& report, bool waylandFamily) {
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
     const QString name = qEnvironmentVariable("DISPLAY");
     if (!display) {
-        report.line(Verdict::Fail, name.isEmpty()
-                                       ? Terminal::translate("SystemCheck", "X display: DISPLAY is not set; run kvzelmo inside an X11 "
-                                                        "desktop session")
-                                       : Terminal::translate("SystemCheck", "X display %1 cannot be opened; run kvzelmo inside the X11 "
-                                                        "desktop session it belongs to, as the user logged in there")
-                                             .arg(name));
+        if (name.isEmpty())
+            report.add("x-display", Verdict::Fail, Terminal::translate("SystemCheck", "X display: DISPLAY is not set"),
+                       Terminal::translate("SystemCheck", "run kvzelmo inside an X11 desktop session"));
+        else
+            report.add("x-display", Verdict::Fail,
+                       Terminal::translate("SystemCheck", "X display %1 cannot be opened").arg(name),
+                       Terminal::translate("SystemCheck", "run kvzelmo inside the X11 desktop session it belongs to, "
+                                                          "as the user logged in there"));
     } else {
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "X display %1 reachable (%2)")
+        report.add("x-display", Verdict::Ok, Terminal::translate("SystemCheck", "X display %1 reachable (%2)")
                                      .arg(QString::fromLocal8Bit(DisplayString(display.get())),
                                           QString::fromLocal8Bit(ServerVendor(display.get()))));
     }
 
     const QString session = qEnvironmentVariable("XDG_SESSION_TYPE");
     if (IsWaylandSession() && waylandFamily)
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "session type %1: monitors turned through the compositor")
+        report.add("session-type", Verdict::Ok, Terminal::translate("SystemCheck", "session type %1: monitors turned through the compositor")
                                      .arg(session.isEmpty() ? QStringLiteral("wayland") : session));
     else if (IsWaylandSession())
-        report.line(Verdict::Fail,
-                    Terminal::translate("SystemCheck", "session type %1: xrandr cannot turn monitors in a Wayland session; log in "
-                                   "to an X11 (Xorg) session")
-                        .arg(session.isEmpty() ? Terminal::translate("SystemCheck", "wayland (WAYLAND_DISPLAY is set)") : session));
+        report.add("session-type", Verdict::Fail,
+                   Terminal::translate("SystemCheck", "session type %1: xrandr cannot turn monitors in a Wayland session")
+                       .arg(session.isEmpty() ? Terminal::translate("SystemCheck", "wayland (WAYLAND_DISPLAY is set)") : session),
+                   LogInToX11());
     else
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "session type %1")
+        report.add("session-type", Verdict::Ok, Terminal::translate("SystemCheck", "session type %1")
                                      .arg(session.isEmpty() ? Terminal::translate("SystemCheck", "not set (no Wayland display)") : session));
 
     if (display) {
@@ -122,12 +126,13 @@ bool CheckDisplay(Report& report, bool waylandFamily) {
         for (const DisplayMonitor& monitor : X11DisplayBackend::ActiveMonitors())
             xwayland = xwayland || X11DisplayBackend::IsXwaylandOutput(monitor.name);
         if (xwayland && waylandFamily)
-            report.line(Verdict::Ok, Terminal::translate("SystemCheck", "X server is Xwayland: the panel runs there"));
+            report.add("xwayland", Verdict::Ok, Terminal::translate("SystemCheck", "X server is Xwayland: the panel runs there"));
         else if (xwayland)
-            report.line(Verdict::Fail, Terminal::translate("SystemCheck", "X server is Xwayland: xrandr cannot turn monitors there; log "
-                                                      "in to an X11 (Xorg) session"));
+            report.add("xwayland", Verdict::Fail,
+                       Terminal::translate("SystemCheck", "X server is Xwayland: xrandr cannot turn monitors there"),
+                       LogInToX11());
         else
-            report.line(Verdict::Ok, Terminal::translate("SystemCheck", "X server is not Xwayland"));
+            report.add("xwayland", Verdict::Ok, Terminal::translate("SystemCheck", "X server is not Xwayland"));
     }
     return display != nullptr;
 }
@@ -136,10 +141,10 @@ void CheckXrandr(Report& report) {
     const QString tool = FamilyTool(DisplayFamily::X11);
     const QString path = QStandardPaths::findExecutable(tool);
     if (path.isEmpty())
-        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH; install it: %2")
-                                       .arg(tool, FamilyInstallHint(DisplayFamily::X11)));
+        report.add("xrandr", Verdict::Fail, Terminal::translate("SystemCheck", "%1 not found on PATH").arg(tool),
+                   InstallIt(DisplayFamily::X11));
     else
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "xrandr: %1").arg(path));
+        report.add("xrandr", Verdict::Ok, Terminal::translate("SystemCheck", "xrandr: %1").arg(path));
 }
 
 void CheckMonitors(Report& report) {
@@ -150,13 +155,15 @@ void CheckMonitors(Report& report) {
     for (const DisplayMonitor& monitor : monitors)
         names << monitor.name;
     if (!listed.ok)
-        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "monitors cannot be listed (%1): %2")
+        report.add("monitors", Verdict::Fail, Terminal::translate("SystemCheck", "monitors cannot be listed (%1): %2")
                                        .arg(FamilyName(backend->family()), listed.failure));
     else if (names.isEmpty())
-        report.line(Verdict::Fail, Terminal::translate("SystemCheck", "no monitor found (%1 lists no active monitor)")
-                                       .arg(FamilyName(backend->family())));
+        report.add("monitors", Verdict::Fail, Terminal::translate("SystemCheck", "no monitor found (%1 lists no active monitor)")
+                                       .arg(FamilyName(backend->family())),
+                   Terminal::translate("SystemCheck", "switch a monitor on"));
     else
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "monitors: %1").arg(names.join(QStringLiteral(", "))));
+        report.add("monitors", Verdict::Ok, Terminal::translate("SystemCheck", "monitors: %1").arg(names.join(QStringLiteral(", "))));
+    report.monitors = names;
 }
 
 QString PortRemedy(int error) {
@@ -173,10 +180,11 @@ void CheckPort(Report& report, const QString& path, const QString& maker) {
     const QString label = maker.isEmpty() ? path : QStringLiteral("%1 (%2)").arg(path, maker);
     const int error = serial_try_open(QFile::encodeName(path).constData());
     if (error == 0)
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "sensor adapter %1: opened and closed").arg(label));
+        report.add("adapter", Verdict::Ok, Terminal::translate("SystemCheck", "sensor adapter %1: opened and closed").arg(label));
     else
-        report.line(Verdict::Fail,
-                    Terminal::translate("SystemCheck", "sensor adapter %1: %2; %3").arg(label, Reason(error), PortRemedy(error)));
+        report.add("adapter", Verdict::Fail, Terminal::translate("SystemCheck", "sensor adapter %1: %2").arg(label, Reason(error)),
+                   PortRemedy(error));
+    report.adapters.append({path, maker, error == 0, error == 0 ? QString() : Reason(error)});
 }
 
 void CheckAdapters(Report& report, const QStringList& extraPorts) {
@@ -192,20 +200,23 @@ void CheckAdapters(Report& report, const QStringList& extraPorts) {
         CheckPort(report, path, QString());
     }
     if (found == 0)
-        report.line(Verdict::Warn, Terminal::translate("SystemCheck", "no sensor adapter found (a /dev/ttyUSB* port made by 1a86 "
-                                                  "(CH340) or Prolific); plug a sensor in"));
+        report.add("adapter", Verdict::Warn,
+                   Terminal::translate("SystemCheck", "no sensor adapter found (a /dev/ttyUSB* port made by 1a86 "
+                                                      "(CH340) or Prolific)"),
+                   Terminal::translate("SystemCheck", "plug a sensor in"));
 }
 
 void CheckBrltty(Report& report) {
     const bool installed = IsBrlttyInstalled();
     const bool running = IsBrlttyRunning();
     if (!installed && !running) {
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "brltty not installed"));
+        report.add("brltty", Verdict::Ok, Terminal::translate("SystemCheck", "brltty not installed"));
         return;
     }
-    report.line(Verdict::Warn, Terminal::translate("SystemCheck", "brltty %1: it may claim CH340 sensor adapters; unless you use a "
-                                              "braille display, remove it: sudo apt remove brltty")
-                                   .arg(running ? Terminal::translate("SystemCheck", "running") : Terminal::translate("SystemCheck", "installed")));
+    report.add("brltty", Verdict::Warn,
+               Terminal::translate("SystemCheck", "brltty %1: it may claim CH340 sensor adapters")
+                   .arg(running ? Terminal::translate("SystemCheck", "running") : Terminal::translate("SystemCheck", "installed")),
+               Terminal::translate("SystemCheck", "unless you use a braille display, remove it: sudo apt remove brltty"));
 }
 
 // Tried without changing the file: opened for appending, or, while it does
@@ -231,29 +242,51 @@ void CheckSettingsFile(Report& report) {
             problem = probe.errorString();
     }
     if (problem.isEmpty())
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "settings file %1: can be written").arg(path));
+        report.add("settings-file", Verdict::Ok, Terminal::translate("SystemCheck", "settings file %1: can be written").arg(path));
     else
-        report.line(Verdict::Warn, Terminal::translate("SystemCheck", "settings file %1 cannot be written (%2): pairings and "
-                                                  "mountings will not be kept; make it writable or name another with --config")
-                                       .arg(path, problem));
+        report.add("settings-file", Verdict::Warn,
+                   Terminal::translate("SystemCheck", "settings file %1 cannot be written (%2): pairings and "
+                                                      "mountings will not be kept")
+                       .arg(path, problem),
+                   Terminal::translate("SystemCheck", "make it writable or name another with --config"));
+}
+
+// The administrator's settings and locks, when a system file applies.
+void CheckSystemSettings(Report& report) {
+    const SystemSettings system = SystemSettings::ForThisProcess();
+    if (system.path().isEmpty())
+        return;
+    if (!system.problem().isEmpty())
+        report.add("system-settings", Verdict::Warn,
+                   Terminal::translate("SystemCheck", "administrator's settings %1 cannot be read (%2): their values "
+                                                      "and locks do not apply")
+                       .arg(system.path(), system.problem()),
+                   Terminal::translate("SystemCheck", "make it readable for every user: sudo chmod 644 %1").arg(system.path()));
+    else
+        report.add("system-settings", Verdict::Ok,
+                   Terminal::translate("SystemCheck", "administrator's settings %1, locked: %2")
+                       .arg(system.path(), system.lockedKeys().isEmpty()
+                                               ? Terminal::translate("SystemCheck", "nothing")
+                                               : system.lockedKeys().join(QStringLiteral(";"))));
 }
 
 void CheckTouchDevices(Report& report) {
     for (const TouchCheckLine& line : TouchDeviceCheckLines())
-        report.line(line.problem ? Verdict::Warn : Verdict::Ok, line.text);
+        report.add("touch", line.problem ? Verdict::Warn : Verdict::Ok, line.text);
 }
 
 void CheckTray(Report& report) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        report.line(Verdict::Ok, Terminal::translate("SystemCheck", "system tray present"));
+        report.add("tray", Verdict::Ok, Terminal::translate("SystemCheck", "system tray present"));
     else
-        report.line(Verdict::Warn, Terminal::translate("SystemCheck", "no system tray: the window cannot hide to a tray icon and "
+        report.add("tray", Verdict::Warn, Terminal::translate("SystemCheck", "no system tray: the window cannot hide to a tray icon and "
                                                   "stays on the desktop"));
 }
 
 }  // namespace
 
-int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts, std::optional<DisplayFamily> backend) {
+int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts, std::optional<DisplayFamily> backend,
+                   bool json) {
     Report report;
     const FamilyChoice family = CheckDisplayFamily(report, backend);
     const bool waylandFamily = family.recognised && family.family != DisplayFamily::X11;
@@ -267,13 +300,16 @@ int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts, std::op
     CheckAdapters(report, extraPorts);
     CheckBrltty(report);
     CheckSettingsFile(report);
+    CheckSystemSettings(report);
     if (haveDisplay) {
         // Qt reaches the tray through the display; without one it would abort.
         QApplication app(argc, argv);
         CheckTray(report);
     } else {
-        report.line(Verdict::Warn, Terminal::translate("SystemCheck", "system tray: unknown without an X display"));
+        report.add("tray", Verdict::Warn, Terminal::translate("SystemCheck", "system tray: unknown without an X display"));
     }
+    const QByteArray out = json ? report.json() : report.text();
+    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
     std::fflush(stdout);
-    return report.failed ? 1 : 0;
+    return report.failed() ? 1 : 0;
 }

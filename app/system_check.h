@@ -9,9 +9,10 @@
 #include "display/backend_choice.h"
 
 // Prints one line per check to standard output, each starting "ok", "warn"
-// or "fail", with the remedy on failure. Result 0 when monitors can be
+// or "fail", with the remedy on failure; with `json`, one JSON document with
+// the same findings (app/check_report.h). Result 0 when monitors can be
 // turned (no "fail" line), 1 otherwise. `extraPorts` are port paths given
 // on the command line, checked like the adapters found.
 // `backend` is the family named with --backend, if any.
 int RunSystemCheck(int argc, char** argv, const QStringList& extraPorts = QStringList(),
-                   std::optional<DisplayFamily> backend = std::nullopt);
+                   std::optional<DisplayFamily> backend = std::nullopt, bool json = false);

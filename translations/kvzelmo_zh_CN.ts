@@ -113,24 +113,22 @@ of the family found at start.</source>
         <source>%1: unknown --backend &apos;%2&apos;; choose one of %3</source>
         <translation>%1：未知的 --backend“%2”；请从 %3 中选择</translation>
     </message>
+    <message>
+        <source>With --check: print one JSON document instead (each check&apos;s
+name, status, message and remedy; family, monitors, adapters).</source>
+        <translation>与 --check 一起使用：改为输出一个 JSON 文档（每项检查的
+名称、状态、结果和解决办法；桌面类型、显示器、适配器）。</translation>
+    </message>
+    <message>
+        <source>%1: --json goes with --check</source>
+        <translation>%1：--json 只能与 --check 一起使用</translation>
+    </message>
 </context>
 <context>
     <name>SystemCheck</name>
     <message>
-        <source>X display: DISPLAY is not set; run kvzelmo inside an X11 desktop session</source>
-        <translation>X 显示：未设置 DISPLAY；请在 X11 桌面会话中运行 kvzelmo</translation>
-    </message>
-    <message>
-        <source>X display %1 cannot be opened; run kvzelmo inside the X11 desktop session it belongs to, as the user logged in there</source>
-        <translation>无法打开 X 显示 %1；请以登录该会话的用户身份，在它所属的 X11 桌面会话中运行 kvzelmo</translation>
-    </message>
-    <message>
         <source>X display %1 reachable (%2)</source>
         <translation>X 显示 %1 可以连接（%2）</translation>
-    </message>
-    <message>
-        <source>session type %1: xrandr cannot turn monitors in a Wayland session; log in to an X11 (Xorg) session</source>
-        <translation>会话类型 %1：Wayland 会话中 xrandr 无法旋转显示器；请登录 X11（Xorg）会话</translation>
     </message>
     <message>
         <source>wayland (WAYLAND_DISPLAY is set)</source>
@@ -143,10 +141,6 @@ of the family found at start.</source>
     <message>
         <source>not set (no Wayland display)</source>
         <translation>未设置（没有 Wayland 显示）</translation>
-    </message>
-    <message>
-        <source>X server is Xwayland: xrandr cannot turn monitors there; log in to an X11 (Xorg) session</source>
-        <translation>X 服务器是 Xwayland：xrandr 无法在其中旋转显示器；请登录 X11（Xorg）会话</translation>
     </message>
     <message>
         <source>X server is not Xwayland</source>
@@ -177,20 +171,8 @@ of the family found at start.</source>
         <translation>传感器适配器 %1：可以打开和关闭</translation>
     </message>
     <message>
-        <source>sensor adapter %1: %2; %3</source>
-        <translation>传感器适配器 %1：%2；%3</translation>
-    </message>
-    <message>
-        <source>no sensor adapter found (a /dev/ttyUSB* port made by 1a86 (CH340) or Prolific); plug a sensor in</source>
-        <translation>未找到传感器适配器（由 1a86（CH340）或 Prolific 制造的 /dev/ttyUSB* 端口）；请插入传感器</translation>
-    </message>
-    <message>
         <source>brltty not installed</source>
         <translation>未安装 brltty</translation>
-    </message>
-    <message>
-        <source>brltty %1: it may claim CH340 sensor adapters; unless you use a braille display, remove it: sudo apt remove brltty</source>
-        <translation>brltty %1：它可能占用 CH340 传感器适配器；如果不使用盲文显示器，请卸载：sudo apt remove brltty</translation>
     </message>
     <message>
         <source>running</source>
@@ -221,24 +203,12 @@ of the family found at start.</source>
         <translation>系统托盘：没有 X 显示，无法判断</translation>
     </message>
     <message>
-        <source>settings file %1 cannot be written (%2): pairings and mountings will not be kept; make it writable or name another with --config</source>
-        <translation>设置文件 %1 无法写入（%2）：配对和安装方式将不会保存；请让它可写，或用 --config 指定另一个文件</translation>
-    </message>
-    <message>
-        <source>display family: none answers (%1). %2</source>
-        <translation>桌面类型：没有一个应答（%1）。%2</translation>
-    </message>
-    <message>
         <source>display family: %1 (%2)</source>
         <translation>桌面类型：%1（%2）</translation>
     </message>
     <message>
         <source>Mutter&apos;s org.gnome.Mutter.DisplayConfig answers on the session bus</source>
         <translation>Mutter 的 org.gnome.Mutter.DisplayConfig 在会话总线上应答</translation>
-    </message>
-    <message>
-        <source>org.gnome.Mutter.DisplayConfig is not on the session bus; is this a GNOME session?</source>
-        <translation>会话总线上没有 org.gnome.Mutter.DisplayConfig；这是 GNOME 会话吗？</translation>
     </message>
     <message>
         <source>session type %1: monitors turned through the compositor</source>
@@ -253,12 +223,104 @@ of the family found at start.</source>
         <translation>未找到显示器（%1 没有列出活动的显示器）</translation>
     </message>
     <message>
-        <source>%1 not found on PATH; install it: %2</source>
-        <translation>PATH 中找不到 %1；请安装：%2</translation>
-    </message>
-    <message>
         <source>monitors cannot be listed (%1): %2</source>
         <translation>无法列出显示器（%1）：%2</translation>
+    </message>
+    <message>
+        <source>log in to an X11 (Xorg) session</source>
+        <translation>请登录 X11（Xorg）会话</translation>
+    </message>
+    <message>
+        <source>install it: %1</source>
+        <translation>请安装：%1</translation>
+    </message>
+    <message>
+        <source>display family: none answers (%1)</source>
+        <translation>桌面类型：没有一个应答（%1）</translation>
+    </message>
+    <message>
+        <source>org.gnome.Mutter.DisplayConfig is not on the session bus</source>
+        <translation>会话总线上没有 org.gnome.Mutter.DisplayConfig</translation>
+    </message>
+    <message>
+        <source>run kvzelmo inside a GNOME session, or name the desktop family with --backend</source>
+        <translation>请在 GNOME 会话中运行 kvzelmo，或用 --backend 指定桌面类型</translation>
+    </message>
+    <message>
+        <source>%1 not found on PATH</source>
+        <translation>PATH 中找不到 %1</translation>
+    </message>
+    <message>
+        <source>X display: DISPLAY is not set</source>
+        <translation>X 显示：未设置 DISPLAY</translation>
+    </message>
+    <message>
+        <source>run kvzelmo inside an X11 desktop session</source>
+        <translation>请在 X11 桌面会话中运行 kvzelmo</translation>
+    </message>
+    <message>
+        <source>X display %1 cannot be opened</source>
+        <translation>无法打开 X 显示 %1</translation>
+    </message>
+    <message>
+        <source>run kvzelmo inside the X11 desktop session it belongs to, as the user logged in there</source>
+        <translation>请以登录该会话的用户身份，在它所属的 X11 桌面会话中运行 kvzelmo</translation>
+    </message>
+    <message>
+        <source>session type %1: xrandr cannot turn monitors in a Wayland session</source>
+        <translation>会话类型 %1：Wayland 会话中 xrandr 无法旋转显示器</translation>
+    </message>
+    <message>
+        <source>X server is Xwayland: xrandr cannot turn monitors there</source>
+        <translation>X 服务器是 Xwayland：xrandr 无法在其中旋转显示器</translation>
+    </message>
+    <message>
+        <source>switch a monitor on</source>
+        <translation>请打开一台显示器</translation>
+    </message>
+    <message>
+        <source>sensor adapter %1: %2</source>
+        <translation>传感器适配器 %1：%2</translation>
+    </message>
+    <message>
+        <source>no sensor adapter found (a /dev/ttyUSB* port made by 1a86 (CH340) or Prolific)</source>
+        <translation>未找到传感器适配器（由 1a86（CH340）或 Prolific 制造的 /dev/ttyUSB* 端口）</translation>
+    </message>
+    <message>
+        <source>plug a sensor in</source>
+        <translation>请插入传感器</translation>
+    </message>
+    <message>
+        <source>brltty %1: it may claim CH340 sensor adapters</source>
+        <translation>brltty %1：它可能占用 CH340 传感器适配器</translation>
+    </message>
+    <message>
+        <source>unless you use a braille display, remove it: sudo apt remove brltty</source>
+        <translation>如果不使用盲文显示器，请卸载：sudo apt remove brltty</translation>
+    </message>
+    <message>
+        <source>settings file %1 cannot be written (%2): pairings and mountings will not be kept</source>
+        <translation>设置文件 %1 无法写入（%2）：配对和安装方式将不会保存</translation>
+    </message>
+    <message>
+        <source>make it writable or name another with --config</source>
+        <translation>请让它可写，或用 --config 指定另一个文件</translation>
+    </message>
+    <message>
+        <source>administrator&apos;s settings %1 cannot be read (%2): their values and locks do not apply</source>
+        <translation>管理员设置文件 %1 无法读取（%2）：其中的设置和锁定不生效</translation>
+    </message>
+    <message>
+        <source>make it readable for every user: sudo chmod 644 %1</source>
+        <translation>请让所有用户都能读取：sudo chmod 644 %1</translation>
+    </message>
+    <message>
+        <source>administrator&apos;s settings %1, locked: %2</source>
+        <translation>管理员设置 %1，已锁定：%2</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>无</translation>
     </message>
 </context>
 <context>

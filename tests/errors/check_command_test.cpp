@@ -121,6 +121,69 @@ TEST_F(CheckCommandTest, XwaylandIsToldByItsOutputNames) {
     EXPECT_FALSE(LineWith(xwayland, "fail", "X server is Xwayland").isEmpty()) << xwayland.lines.join('\n').toStdString();
 }
 
+// What a monitoring tool reads: Python's json module parses the document,
+// checks its shape and prints the facts, one per line.
+const char kJsonReader[] = R"(import json, sys
+d = json.load(sys.stdin)
+assert sorted(d) == ["adapters", "checks", "family", "monitors", "status"], sorted(d)
+for c in d["checks"]:
+    assert sorted(c) == ["message", "name", "remedy", "status"], c
+    assert c["status"] in ("ok", "warn", "fail"), c
+    assert c["message"], c
+for a in d["adapters"]:
+    assert sorted(a) == ["maker", "path", "problem", "usable"], a
+print(d["status"])
+print(d["family"])
+print(",".join(d["monitors"]))
+print(",".join("%s:%s" % (a["path"], a["usable"]) for a in d["adapters"]))
+print(",".join(c["name"] for c in d["checks"] if c["status"] == "fail"))
+)";
+
+struct JsonCase {
+    const char* name;
+    const char* path;      // PATH for the check: "" keeps the test's own
+    const char* port;      // a --port to check, or ""
+    int exitCode;
+    QStringList facts;     // status, family, monitors, adapters, failing checks
+};
+
+TEST_F(CheckCommandTest, JsonDocumentParsesInHealthyAndFailingSurroundings) {
+    const JsonCase cases[] = {
+        {"healthy", "", "", 0, {"ok|warn", "x11", "screen", "", ""}},
+        {"no xrandr, a missing port", "/nonexistent/kvzelmo", "/nonexistent/ttyUSB9", 1,
+         {"fail", "x11", "screen", "/nonexistent/ttyUSB9:False", "xrandr,adapter"}},
+    };
+    for (const JsonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = Environment();
+        if (*c.path)
+            env.insert("PATH", c.path);
+        QProcess check;
+        check.setProcessEnvironment(env);
+        check.setWorkingDirectory(work.path());
+        QStringList args{"--check", "--json"};
+        if (*c.port)
+            args << "--port" << c.port;
+        check.start(KVZELMO_BINARY, args);
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), c.exitCode);
+        const QByteArray document = check.readAllStandardOutput();
+
+        QProcess reader;
+        reader.start("/usr/bin/python3", {"-c", kJsonReader});
+        ASSERT_TRUE(reader.waitForStarted(5000));
+        reader.write(document);
+        reader.closeWriteChannel();
+        ASSERT_TRUE(reader.waitForFinished(10000));
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString() << document.toStdString();
+        const QStringList facts = QString::fromUtf8(reader.readAllStandardOutput()).split('\n');
+        ASSERT_GE(facts.size(), 5);
+        EXPECT_TRUE(QString(c.facts[0]).split('|').contains(facts[0])) << facts[0].toStdString();
+        for (int i = 1; i < 5; ++i)
+            EXPECT_EQ(facts[i], c.facts[i]) << document.toStdString();
+    }
+}
+
 TEST_F(CheckCommandTest, RunsBesideARunningKvZelmo) {
     QFile ini(work.filePath("kvZelmoConfig.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
