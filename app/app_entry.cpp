@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
-#include <future>
+#include <memory>
 #include <optional>
 
 #include "app/command_line.h"
@@ -16,6 +16,7 @@
 #include "display/backend_choice.h"
 #include "display/display_backend.h"
 #include "display/session_environment.h"
+#include "display/thread_result.h"
 #include "input/ui_language.h"
 #include "settings/settings_file.h"
 #include "settings/system_settings.h"
@@ -60,12 +61,12 @@ void UseXcbOnWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-static std::future<FamilyChoice> StartChoosingDisplayFamily(std::optional<DisplayFamily> forced)
+static std::unique_ptr<ThreadResult<FamilyChoice>> StartChoosingDisplayFamily(std::optional<DisplayFamily> forced)
 {
     // The probes run in parallel with the rest of the start-up; each is
     // bounded, and none starts a process.
-    const QProcessEnvironment env = SessionEnvironment::Get();
-    return std::async(std::launch::async, [env, forced] { return ChooseDisplayFamily(env, forced); });
+    const QProcessEnvironment env = SessionEnvironment::Unshared(SessionEnvironment::Get());
+    return std::make_unique<ThreadResult<FamilyChoice>>([env, forced] { return ChooseDisplayFamily(env, forced); });
 }
 
 QString SettingsFilePathFor(const CommandLineOptions& options)
@@ -149,7 +150,7 @@ int RunKvZelmo(int argc, char** argv)
     SessionUrlOpener urlOpener;
 
     // Qt's D-Bus (GNOME's probe) needs the application object.
-    std::future<FamilyChoice> familyChoice = StartChoosingDisplayFamily(command.options.backend);
+    const std::unique_ptr<ThreadResult<FamilyChoice>> familyChoice = StartChoosingDisplayFamily(command.options.backend);
 
     SingleInstance instance(QStringLiteral("kvzelmoInstance"));
     if (!instance.Acquire())
@@ -159,7 +160,7 @@ int RunKvZelmo(int argc, char** argv)
     ChooseSettingsFile(command.options);
     ReportSystemSettings();
 
-    const FamilyChoice family = familyChoice.get();
+    const FamilyChoice family = familyChoice->Get();
     SetCurrentDisplayBackend(MakeDisplayBackend(family.family, SessionEnvironment::Get()));
     if (family.family != DisplayFamily::X11 || family.forced || !family.recognised)
         std::fprintf(stderr, "kvzelmo: monitors turned through %s (%s)\n", qPrintable(FamilyName(family.family)),

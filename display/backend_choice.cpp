@@ -3,11 +3,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QUuid>
-#include <future>
+#include <memory>
 
 #include "display/gnome_display_backend.h"
 #include "display/kde_display_backend.h"
 #include "display/session_environment.h"
+#include "display/thread_result.h"
 #include "display/wayland_globals.h"
 #include "display/wlroots_display_backend.h"
 #include "display/x11_display_backend.h"
@@ -80,24 +81,26 @@ bool FamilyChoiceNeedsProbes(const QProcessEnvironment& env, std::optional<Displ
 
 std::set<DisplayFamily> ProbeWaylandFamilies(const QProcessEnvironment& env) {
     // Both signs at once: the compositor's registry and the session bus.
-    auto globals = std::async(std::launch::async, [env] { return WaylandGlobals(env, kProbeTimeoutMs); });
-    std::vector<std::pair<DisplayFamily, std::future<bool>>> onBus;
+    ThreadResult<std::optional<QStringList>> globals(
+        [own = SessionEnvironment::Unshared(env)] { return WaylandGlobals(own, kProbeTimeoutMs); });
+    std::vector<std::pair<DisplayFamily, std::unique_ptr<ThreadResult<bool>>>> onBus;
     const QString bus = SessionEnvironment::BusAddress(env);
     for (const DesktopFamily& family : DesktopFamilies()) {
         if (family.probe == DesktopFamily::Probe::BusName) {
             const QString name = QString::fromLatin1(family.probeName);
-            onBus.emplace_back(family.family, std::async(std::launch::async, [bus, name] { return BusNameHasOwner(bus, name); }));
+            onBus.emplace_back(family.family,
+                               std::make_unique<ThreadResult<bool>>([bus, name] { return BusNameHasOwner(bus, name); }));
         }
     }
     std::set<DisplayFamily> answering;
-    const std::optional<QStringList> advertised = globals.get();
+    const std::optional<QStringList> advertised = globals.Get();
     for (const DesktopFamily& family : DesktopFamilies()) {
         if (family.probe == DesktopFamily::Probe::WaylandGlobal && advertised &&
             advertised->contains(QLatin1String(family.probeName)))
             answering.insert(family.family);
     }
     for (auto& [family, owned] : onBus)
-        if (owned.get())
+        if (owned->Get())
             answering.insert(family);
     return answering;
 }

@@ -26,6 +26,15 @@ QProcessEnvironment Get() {
     return gCaptured ? gSnapshot : QProcessEnvironment::systemEnvironment();
 }
 
+QProcessEnvironment Unshared(const QProcessEnvironment& env) {
+    QProcessEnvironment copy;
+    for (const QString& entry : env.toStringList()) {
+        const int equals = entry.indexOf(QLatin1Char('='));
+        copy.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    return copy;
+}
+
 QString BusAddress(const QProcessEnvironment& env) {
     const QString address = env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     if (!address.isEmpty())

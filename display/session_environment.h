@@ -16,6 +16,10 @@ void Capture();
 // The snapshot, or the current environment when none was taken.
 QProcessEnvironment Get();
 
+// A copy of `env` that shares nothing with it, for a thread of its own:
+// copies of a QProcessEnvironment share one lazily filled name cache.
+QProcessEnvironment Unshared(const QProcessEnvironment& env);
+
 // The session bus of `env`: DBUS_SESSION_BUS_ADDRESS, else the per-user bus
 // socket in XDG_RUNTIME_DIR when one exists; empty when there is no bus.
 // Never an "autolaunch:" address: nothing may start a bus of its own.

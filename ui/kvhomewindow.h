@@ -27,6 +27,7 @@
 #include "serial/serial_failure.h"
 #include "settings/settings_store.h"
 #include "ui/error_message_list.h"
+#include "ui/turn_gate.h"
 #include "ui/watched_ports.h"
 
 class AsyncMonitorLister;
@@ -263,9 +264,7 @@ private:
     // Set when the window starts closing down: a receive thread waiting for a
     // hung xrandr stops waiting, so quitting never waits for the tool.
     std::atomic<bool> closingDown{false};
-    // Turns run one at a time: each computes the new layout from the desk
-    // it sees, so two at once would undo each other's moves.
-    std::timed_mutex turnMutex;
+    TurnGate turnGate;  // one monitor turn at a time
     QPointer<CMyDisplayBmp> screenLabelDisplay;  // whose monitor the label shows
     // The desktop's monitors: the backend chosen at start, its change
     // notifications, and the worker that lists them when listing blocks.

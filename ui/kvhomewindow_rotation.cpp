@@ -1,7 +1,6 @@
 // A sensor's settled direction turns its paired monitor through the display
 // backend (xrandr on X11).
 // Runs on the reporting session's receive thread.
-#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QStringList>
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "ui/csensoritem.h"
 #include "ui/cutil.h"
 #include "ui/kvhomewindow.h"
+#include "ui/turn_gate.h"
 
 namespace {
 
@@ -69,10 +69,7 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     // One turn at a time: each lays out the desk it finds. A turn whose tool
     // hangs holds the others back only for a while: it has changed nothing
     // by then, so the next may lay out the desk as it is.
-    std::unique_lock<std::timed_mutex> turnLock(turnMutex, std::defer_lock);
-    const QDeadlineTimer turnWait(kTurnWaitMs);
-    while (!turnLock.try_lock_for(std::chrono::milliseconds(50)) && !turnWait.hasExpired() && !closingDown) {
-    }
+    const TurnGate::Pass turnPass(turnGate, std::chrono::milliseconds(kTurnWaitMs), closingDown);
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
     reportRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs));
     // Touch and pen devices follow the rotation the X server reports now

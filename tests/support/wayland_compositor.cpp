@@ -156,6 +156,10 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::Start(Kind kind, QString* 
     base.insert("PATH", "/usr/bin:/bin");
     base.insert("HOME", root + "/home");
     base.insert("XDG_RUNTIME_DIR", root + "/run");
+    // Programs under test keep their sanitizers' options (suppressions, exit codes).
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+        if (qEnvironmentVariableIsSet(name))
+            base.insert(name, qEnvironmentVariable(name));
     const QString bus = "unix:path=" + root + "/run/bus";
     if (kind != Kind::Phoc) {
         base.insert("DBUS_SESSION_BUS_ADDRESS", bus);

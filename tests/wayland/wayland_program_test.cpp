@@ -106,7 +106,7 @@ TEST_P(WlrootsToolTest, CheckNamesTheRealCause) {
     check.start(QStringLiteral(KVZELMO_BINARY), {"--check"});
     ASSERT_TRUE(check.waitForFinished(30000));
     const QString out = QString::fromUtf8(check.readAllStandardOutput());
-    EXPECT_EQ(check.exitCode(), 1) << out.toStdString();
+    EXPECT_EQ(check.exitCode(), 1) << out.toStdString() << check.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("ok   display family: wlroots")) << out.toStdString();
     for (const QString& line : GetParam().failLines)
         EXPECT_TRUE(out.contains("fail " + line)) << line.toStdString() << "\n" << out.toStdString();
