@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
@@ -8,7 +9,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/bus_client.h"
 #include "app/command_line.h"
+#include "app/desktop_bus_service.h"
+#include "app/panel_instance.h"
 #include "app/session_url_opener.h"
 #include "app/start_up_memory.h"
 #include "app/system_check.h"
@@ -51,6 +55,34 @@ bool DisplayUsable(QString* why)
                                     .arg(QString::fromLocal8Bit(name));
     }
     return false;
+}
+
+bool XftDpiIsSet()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const char* resources = XResourceManagerString(display);
+    const bool set = resources && QByteArray(resources).contains("Xft.dpi:");
+    XCloseDisplay(display);
+    return set;
+}
+
+void FollowTheDesktopScale()
+{
+    // The panel, its fonts and boxes grow with the desktop's scale (Xft.dpi,
+    // QT_SCALE_FACTOR, per-screen factors), as they are, without rounding
+    // 150 % up to 200 %; pictures come from their 2x files.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Without Xft.dpi Qt would scale by the monitor's physical DPI, which X
+    // servers report as anything from 93 to 100 and beyond: a 104 % panel on
+    // a desktop that set no scale. Desktops that scale set Xft.dpi.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform.isEmpty() || platform.startsWith("xcb")) && !qEnvironmentVariableIsSet("QT_FONT_DPI") &&
+        !XftDpiIsSet())
+        qputenv("QT_FONT_DPI", "96");
 }
 
 void UseXcbOnWayland()
@@ -122,6 +154,12 @@ int RunKvZelmo(int argc, char** argv)
         std::fputs(command.text.toLocal8Bit().constData(), stderr);
         return 2;
     }
+    if (command.options.client) {
+        // A client of the running instance: no display, no window.
+        QCoreApplication app(argc, argv);
+        InstallUiLanguage(QLocale::system());
+        return RunBusClient(*command.options.client);
+    }
     if (command.options.check) {
         // Looks at the file the program would use, without copying anything there.
         SetSettingsFilePath(SettingsFilePathFor(command.options));
@@ -143,18 +181,20 @@ int RunKvZelmo(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 
+    FollowTheDesktopScale();
     QApplication app(argc, argv);
     InstallUiLanguage(QLocale::system());
     // Qt reads the GL setting only when it makes the first window, so the
     // process keeps it; the browser gets the session's environment instead.
     SessionUrlOpener urlOpener;
 
+    // A second start brings the running panel forward and leaves at once.
+    PanelInstance instance;
+    if (instance.ClaimOrActivate() != PanelInstance::Claim::Primary)
+        return 0;
+
     // Qt's D-Bus (GNOME's probe) needs the application object.
     const std::unique_ptr<ThreadResult<FamilyChoice>> familyChoice = StartChoosingDisplayFamily(command.options.backend);
-
-    SingleInstance instance(QStringLiteral("kvzelmoInstance"));
-    if (!instance.Acquire())
-        return 0;
 
     TerminationSignals terminationSignals(&app);
     ChooseSettingsFile(command.options);
@@ -172,14 +212,19 @@ int RunKvZelmo(int argc, char** argv)
     pgHomeWindow->setWatchedPorts(command.options.ports);
     ApplyHomeWindowStyle(pgHomeWindow);
 
-    if (!pgHomeWindow->IsHiddenAtStart())
+    if (DesktopBusService* service = instance.busService())
+        service->SetWindow(pgHomeWindow);
+    QObject::connect(&instance, &PanelInstance::activationRequested, pgHomeWindow, &KVHomeWindow::showPanel);
+    // A second start during start-up asked for the panel too.
+    if (!pgHomeWindow->IsHiddenAtStart() || instance.activationPending())
         pgHomeWindow->show();
     ReturnStartUpMemoryLater(&app);
 
     const int result = app.exec();
 
+    if (DesktopBusService* service = instance.busService())
+        service->SetWindow(nullptr);
     delete pgHomeWindow;
     pgHomeWindow = nullptr;
-    instance.Release();
     return result;
 }

@@ -16,6 +16,10 @@ void ApplyHomeWindowStyle(QWidget* window);
 // Other platform plugins (e.g. offscreen) are taken as usable.
 bool DisplayUsable(QString* why);
 
+// Before the application object: Qt's high-DPI scaling on, following the
+// desktop's scale factor unrounded; on X11 without Xft.dpi, 100 %.
+void FollowTheDesktopScale();
+
 struct CommandLineOptions;
 
 // Points the settings accessors at the file named with --config, or at the

@@ -32,8 +32,16 @@ const OptionHelp kOptionHelp[] = {
     {"--check", QT_TRANSLATE_NOOP("CommandLine", "Check everything kvZelmo needs (display, xrandr, monitors,\n"
                 "adapters, brltty, settings file, tray), print one line\n"
                 "each and exit; status 1 when monitors cannot be turned.")},
+    {"--status", QT_TRANSLATE_NOOP("CommandLine", "Print one line per sensor of the running kvZelmo: identifier,\n"
+                 "port, monitor, direction, rotation and whether it is on.")},
     {"--json", QT_TRANSLATE_NOOP("CommandLine", "With --check: print one JSON document instead (each check's\n"
                "name, status, message and remedy; family, monitors, adapters).")},
+    {"--json", QT_TRANSLATE_NOOP("CommandLine", "With --status: print JSON instead, with the rotation lock.")},
+    {"--monitor", QT_TRANSLATE_NOOP("CommandLine", "Print one line each time the running kvZelmo turns a\n"
+                  "monitor, until Ctrl-C.")},
+    {"--lock", QT_TRANSLATE_NOOP("CommandLine", "Lock rotation in the running kvZelmo (kept, like the\n"
+               "settings dialog's \"disable all sensors\").")},
+    {"--unlock", QT_TRANSLATE_NOOP("CommandLine", "Unlock rotation in the running kvZelmo.")},
     {"-h, --help", QT_TRANSLATE_NOOP("CommandLine", "Show this help and exit.")},
     {"-v, --version", QT_TRANSLATE_NOOP("CommandLine", "Show the version and exit.")},
 };
@@ -71,9 +79,13 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption check(QStringLiteral("check"));
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption backend(QStringLiteral("backend"), QString(), QStringLiteral("FAMILY"));
+    const QCommandLineOption status(QStringLiteral("status"));
+    const QCommandLineOption monitor(QStringLiteral("monitor"));
+    const QCommandLineOption lock(QStringLiteral("lock"));
+    const QCommandLineOption unlock(QStringLiteral("unlock"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({port, config, check, json, backend, help, version});
+    parser.addOptions({port, config, check, json, backend, status, monitor, lock, unlock, help, version});
 
     ParsedCommandLine result;
     const QString program = ProgramName(arguments);
@@ -133,11 +145,33 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
         }
     }
     result.options.check = parser.isSet(check);
-    if (parser.isSet(json) && !result.options.check) {
+
+    // At most one thing to ask of the running instance, and nothing else.
+    QStringList clients;
+    for (const QCommandLineOption* option : {&status, &monitor, &lock, &unlock})
+        if (parser.isSet(*option))
+            clients << QStringLiteral("--") + option->names().first();
+    const bool others = result.options.check || !result.options.ports.isEmpty() || !configs.isEmpty() ||
+                        parser.isSet(backend);
+    if (clients.size() > 1 || (!clients.isEmpty() && others)) {
         result.action = ParsedCommandLine::Action::UsageError;
-        result.text = (Terminal::translate("CommandLine", "%1: --json goes with --check") + '\n').arg(program) + tryHelp;
+        result.text = (Terminal::translate("CommandLine", "%1: %2 goes with no other option") + '\n')
+                          .arg(program, clients.first()) + tryHelp;
         return result;
     }
-    result.options.json = parser.isSet(json);
+    if (parser.isSet(json) && !result.options.check && !parser.isSet(status)) {
+        result.action = ParsedCommandLine::Action::UsageError;
+        result.text = (Terminal::translate("CommandLine", "%1: --json goes with --check or --status") + '\n').arg(program) + tryHelp;
+        return result;
+    }
+    result.options.json = parser.isSet(json) && result.options.check;
+    if (parser.isSet(status))
+        result.options.client = parser.isSet(json) ? BusClientCommand::StatusJson : BusClientCommand::Status;
+    else if (parser.isSet(monitor))
+        result.options.client = BusClientCommand::Monitor;
+    else if (parser.isSet(lock))
+        result.options.client = BusClientCommand::Lock;
+    else if (parser.isSet(unlock))
+        result.options.client = BusClientCommand::Unlock;
     return result;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "app/bus_client.h"
 #include "display/backend_choice.h"
 
 struct CommandLineOptions {
@@ -20,6 +21,8 @@ struct CommandLineOptions {
     bool json = false;
     // --backend: the desktop family that turns the monitors; unset to choose at start.
     std::optional<DisplayFamily> backend;
+    // --status [--json], --monitor, --lock, --unlock: talk to the running instance.
+    std::optional<BusClientCommand> client;
 };
 
 struct ParsedCommandLine {

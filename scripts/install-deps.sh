@@ -25,7 +25,8 @@ PACKAGE_PKGS="lintian man-db"
 TEST_PKGS="libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xserver-xorg-core \
   xserver-xorg-video-dummy xserver-xephyr x11-utils xinput xdotool trayer imagemagick clang \
   libclang-rt-14-dev edid-decode \
-  phoc wlr-randr kwin-wayland libkf5screen-bin qtwayland5 mutter wayland-utils dbus-daemon libglib2.0-bin python3 python3-dbusmock"
+  phoc wlr-randr kwin-wayland libkf5screen-bin qtwayland5 mutter wayland-utils dbus-daemon libglib2.0-bin python3 python3-dbusmock \
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0"
 
 want="$BUILD_PKGS"
 case "${1:-}" in

@@ -39,6 +39,18 @@
         <source>旋转：%1</source>
         <translation>Rotation: %1</translation>
     </message>
+    <message>
+        <source>传感器 %1</source>
+        <translation>sensor %1</translation>
+    </message>
+    <message>
+        <source>无传感器</source>
+        <translation>no sensor</translation>
+    </message>
+    <message>
+        <source>显示器 %1，%2</source>
+        <translation>Monitor %1, %2</translation>
+    </message>
 </context>
 <context>
     <name>CMySensorBmp</name>
@@ -53,6 +65,46 @@
     <message>
         <source>传感器设置</source>
         <translation>Sensor settings</translation>
+    </message>
+    <message>
+        <source>已关闭</source>
+        <translation>switched off</translation>
+    </message>
+    <message>
+        <source>朝下</source>
+        <translation>pointing down</translation>
+    </message>
+    <message>
+        <source>朝右</source>
+        <translation>pointing right</translation>
+    </message>
+    <message>
+        <source>朝左</source>
+        <translation>pointing left</translation>
+    </message>
+    <message>
+        <source>朝上</source>
+        <translation>pointing up</translation>
+    </message>
+    <message>
+        <source>方向未知</source>
+        <translation>direction not known yet</translation>
+    </message>
+    <message>
+        <source>显示器 %1</source>
+        <translation>monitor %1</translation>
+    </message>
+    <message>
+        <source>未配对显示器</source>
+        <translation>not paired with a monitor</translation>
+    </message>
+    <message>
+        <source>Zelmo传感器 %1，%2，%3</source>
+        <translation>Zelmo sensor %1, %2, %3</translation>
+    </message>
+    <message>
+        <source>配对到显示器</source>
+        <translation>Pair with monitor</translation>
     </message>
 </context>
 <context>
@@ -191,6 +243,22 @@
     <message>
         <source>此配对由管理员设置</source>
         <translation>This pairing is set by your administrator</translation>
+    </message>
+    <message>
+        <source>隐藏到托盘</source>
+        <translation>Hide to tray</translation>
+    </message>
+    <message>
+        <source>菜单</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>显示窗口</source>
+        <translation>Show window</translation>
+    </message>
+    <message>
+        <source>锁定旋转</source>
+        <translation>Lock rotation</translation>
     </message>
 </context>
 <context>

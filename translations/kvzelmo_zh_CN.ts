@@ -29,6 +29,37 @@
     </message>
 </context>
 <context>
+    <name>BusClient</name>
+    <message>
+        <source>kvZelmo refused: %1</source>
+        <translation>kvZelmo 拒绝了：%1</translation>
+    </message>
+    <message>
+        <source>kvZelmo has ended.</source>
+        <translation>kvZelmo 已结束。</translation>
+    </message>
+    <message>
+        <source>listening for monitor turns; Ctrl-C ends.</source>
+        <translation>正在等待显示器旋转；按 Ctrl-C 结束。</translation>
+    </message>
+    <message>
+        <source>Rotation locked.</source>
+        <translation>已锁定旋转。</translation>
+    </message>
+    <message>
+        <source>Rotation unlocked.</source>
+        <translation>已解除旋转锁定。</translation>
+    </message>
+    <message>
+        <source>no kvZelmo is running: this session has no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS) to reach it through.</source>
+        <translation>没有正在运行的 kvZelmo：本会话没有可用来联系它的 D-Bus 会话总线（DBUS_SESSION_BUS_ADDRESS）。</translation>
+    </message>
+    <message>
+        <source>no kvZelmo is running in this session.</source>
+        <translation>本会话中没有正在运行的 kvZelmo。</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Also watch PATH for a Zelmo sensor (repeatable). PATH is a
@@ -114,14 +145,44 @@ of the family found at start.</source>
         <translation>%1：未知的 --backend“%2”；请从 %3 中选择</translation>
     </message>
     <message>
+        <source>Print one line per sensor of the running kvZelmo: identifier,
+port, monitor, direction, rotation and whether it is on.</source>
+        <translation>为正在运行的 kvZelmo 的每个传感器输出一行：标识、
+端口、显示器、方向、旋转以及是否开启。</translation>
+    </message>
+    <message>
+        <source>With --status: print JSON instead, with the rotation lock.</source>
+        <translation>与 --status 一起：改为输出 JSON，含旋转锁定状态。</translation>
+    </message>
+    <message>
+        <source>Print one line each time the running kvZelmo turns a
+monitor, until Ctrl-C.</source>
+        <translation>正在运行的 kvZelmo 每旋转一次显示器就输出一行，
+直到按 Ctrl-C。</translation>
+    </message>
+    <message>
+        <source>Lock rotation in the running kvZelmo (kept, like the
+settings dialog&apos;s &quot;disable all sensors&quot;).</source>
+        <translation>在正在运行的 kvZelmo 中锁定旋转（会保存，与设置
+对话框中的“禁用所有传感器”相同）。</translation>
+    </message>
+    <message>
+        <source>Unlock rotation in the running kvZelmo.</source>
+        <translation>在正在运行的 kvZelmo 中解除旋转锁定。</translation>
+    </message>
+    <message>
+        <source>%1: %2 goes with no other option</source>
+        <translation>%1：%2 不能与其他选项一起使用</translation>
+    </message>
+    <message>
         <source>With --check: print one JSON document instead (each check&apos;s
 name, status, message and remedy; family, monitors, adapters).</source>
         <translation>与 --check 一起使用：改为输出一个 JSON 文档（每项检查的
 名称、状态、结果和解决办法；桌面类型、显示器、适配器）。</translation>
     </message>
     <message>
-        <source>%1: --json goes with --check</source>
-        <translation>%1：--json 只能与 --check 一起使用</translation>
+        <source>%1: --json goes with --check or --status</source>
+        <translation>%1：--json 只能与 --check 或 --status 一起使用</translation>
     </message>
 </context>
 <context>

@@ -17,7 +17,7 @@ find_package(Qt5 5.12 REQUIRED COMPONENTS LinguistTools)
 # Every directory whose sources show texts in the panel; a new one goes here.
 set(KVZELMO_TRANSLATED_DIRS app display input ports settings ui)
 # The files whose texts go to the terminal; a new one goes here.
-set(KVZELMO_TERMINAL_TEXT_FILES app/app_entry.cpp app/command_line.cpp app/system_check.cpp input/touch_check.cpp
+set(KVZELMO_TERMINAL_TEXT_FILES app/app_entry.cpp app/bus_client.cpp app/command_line.cpp app/system_check.cpp input/touch_check.cpp
     input/touch_input.cpp input/x11_touch_input.cpp)
 
 set(_kv_panel_files)

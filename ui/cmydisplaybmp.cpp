@@ -1,13 +1,17 @@
 #include "ui/cmydisplaybmp.h"
 
+#include "ui/cmysensorbmp.h"
 #include "ui/display_context_menu.h"
 #include "ui/display_name_fit.h"
 #include "ui/kvhomewindow.h"
 #include "display/monitor_pairing.h"
+#include "ui/scaled_picture.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -26,7 +30,26 @@ QString RotationText(DisplayRotation rotation) {
 }  // namespace
 
 CMyDisplayBmp::CMyDisplayBmp(QWidget* parent, int index)
-    : QWidget(parent), displayItem(std::make_unique<CDisplayItem>(index)) {}
+    : QWidget(parent), displayItem(std::make_unique<CDisplayItem>(index)) {
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void CMyDisplayBmp::SetLinkedSensor(CMySensorBmp* sensor) {
+    linkedSensor = sensor;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString CMyDisplayBmp::AccessibleName() const {
+    const QString sensor = linkedSensor
+                               ? QCoreApplication::translate("CMyDisplayBmp", "传感器 %1").arg(linkedSensor->GetIDString())
+                               : QCoreApplication::translate("CMyDisplayBmp", "无传感器");
+    return QCoreApplication::translate("CMyDisplayBmp", "显示器 %1，%2").arg(GetDisplayUIDString(), sensor);
+}
+
+void CMyDisplayBmp::ShowMenuAtIcon() { ShowDisplayContextMenu(this, mapToGlobal(rect().center())); }
 
 CMyDisplayBmp::~CMyDisplayBmp() = default;
 
@@ -36,7 +59,7 @@ void CMyDisplayBmp::paintEvent(QPaintEvent*) {
     QPainter painter(this);
 
     // QPixmap caches loaded files, so repaints do not decode the picture again.
-    const QPixmap picture(QStringLiteral(":/image/display.png"));
+    const QPixmap picture = ScaledPicture(QStringLiteral(":/image/display.png"), devicePixelRatioF());
     if (!picture.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(QRectF(10, 10, w - 20, h - 20), picture, QRectF(picture.rect()));
@@ -49,10 +72,30 @@ void CMyDisplayBmp::paintEvent(QPaintEvent*) {
     painter.setFont(name.font);
     painter.setPen(QColor(255, 255, 255));
     painter.drawText(QRect(0, 20, w, 18), Qt::AlignHCenter, name.text);
+
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(6, 6, -6, -6), 6, 6);
+    }
 }
 
 void CMyDisplayBmp::contextMenuEvent(QContextMenuEvent* event) {
-    ShowDisplayContextMenu(this, event->globalPos());
+    // From the Menu key the event carries the mouse pointer's place.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowMenuAtIcon();
+    else
+        ShowDisplayContextMenu(this, event->globalPos());
+}
+
+void CMyDisplayBmp::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+        (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        ShowMenuAtIcon();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString CMyDisplayBmp::PairingText() const {

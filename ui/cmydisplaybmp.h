@@ -35,7 +35,7 @@ public:
     ~CMyDisplayBmp() override;
 
     CRect GetDisplayRect() const { return displayItem->displayRect(); }
-    void SetLinkedSensor(CMySensorBmp* sensor) { linkedSensor = sensor; }
+    void SetLinkedSensor(CMySensorBmp* sensor);
     CMySensorBmp* GetLinkedSensor() const { return linkedSensor; }
     void SetDisplayIndex(int index) { displayItem->displayIndex = index; }
     QString GetDisplayUIDString() const { return displayItem ? displayItem->uidString() : QString(); }
@@ -47,6 +47,11 @@ public:
     // Model, connector, resolution and rotation, for the tool tip.
     QString Description() const;
 
+    // What a screen reader reads: the connector and the paired sensor.
+    QString AccessibleName() const;
+    // The icon's menu, opened at the icon as the keyboard asks for it.
+    void ShowMenuAtIcon();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Right click: the monitor's own menu (its touch and pen devices).
@@ -55,6 +60,9 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    // Enter, Space and Shift+F10 open the same menu (the Menu key comes as a
+    // context-menu event).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<CDisplayItem> displayItem;

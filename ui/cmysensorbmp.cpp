@@ -1,7 +1,9 @@
 #include "ui/cmysensorbmp.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include "ui/kvhomewindow.h"
 #include "ui/kvsensorconfigdlg.h"
 #include "ui/locked_controls.h"
+#include "ui/scaled_picture.h"
 
 namespace {
 
@@ -27,9 +30,9 @@ const char* DirectionPicture(uint8_t orientationValue) {
     }
 }
 
-void DrawPicture(QPainter& painter, const char* path, const QRectF& target) {
-    QPixmap picture;
-    if (picture.load(path))
+void DrawPicture(QPainter& painter, const char* path, const QRectF& target, qreal scale) {
+    const QPixmap picture = ScaledPicture(QString::fromLatin1(path), scale);
+    if (!picture.isNull())
         painter.drawPixmap(target, picture, QRectF(picture.rect()));
 }
 
@@ -60,6 +63,8 @@ CMySensorBmp::CMySensorBmp(QWidget* parent, const RegDeviceParam* param)
       deviceParam(new RegDeviceParam(*param)) {
     instanceNumber = param->instanceNumber;
     reserved = param->reserved;
+    // Reached with Tab only: a click that starts a drag leaves the focus alone.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 CMySensorBmp::~CMySensorBmp() {
@@ -80,9 +85,51 @@ CMyDisplayBmp* CMySensorBmp::GetLinkedDisplay() const { return linkedDisplay; }
 void CMySensorBmp::SetLinkedDisplay(CMyDisplayBmp* display) {
     sensorItem->orientationValue = 0;
     linkedDisplay = display;
+    announceNameChange();
 }
 
-CMySensorBmp* CMySensorBmp::Clone() const { return new CMySensorBmp(parentWidget(), deviceParam); }
+SettingsWriteResult CMySensorBmp::SetEnabled(bool enabled) {
+    const SettingsWriteResult stored = CUtil::SetSensorDisableStatus(GetIDString(), !enabled);
+    if (stored.locked())
+        return stored;  // fixed by the administrator: nothing changes
+    sensorItem->disabled = !enabled;
+    update();
+    announceNameChange();
+    return stored;
+}
+
+QString CMySensorBmp::AccessibleName() const {
+    QString state;
+    if (sensorItem->disabled)
+        state = QCoreApplication::translate("CMySensorBmp", "已关闭");
+    else
+        switch (settledDirection) {
+        case 1: state = QCoreApplication::translate("CMySensorBmp", "朝下"); break;
+        case 2: state = QCoreApplication::translate("CMySensorBmp", "朝右"); break;
+        case 3: state = QCoreApplication::translate("CMySensorBmp", "朝左"); break;
+        case 4: state = QCoreApplication::translate("CMySensorBmp", "朝上"); break;
+        default: state = QCoreApplication::translate("CMySensorBmp", "方向未知"); break;
+        }
+    const QString monitor = linkedDisplay
+                                ? QCoreApplication::translate("CMySensorBmp", "显示器 %1").arg(linkedDisplay->GetDisplayUIDString())
+                                : QCoreApplication::translate("CMySensorBmp", "未配对显示器");
+    return QCoreApplication::translate("CMySensorBmp", "Zelmo传感器 %1，%2，%3").arg(GetIDString(), state, monitor);
+}
+
+void CMySensorBmp::announceNameChange() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void CMySensorBmp::ShowMenuAtIcon() { showContextMenu(mapToGlobal(rect().center())); }
+
+CMySensorBmp* CMySensorBmp::Clone() const {
+    auto* clone = new CMySensorBmp(parentWidget(), deviceParam);
+    clone->settledDirection = settledDirection;
+    return clone;
+}
 
 void CMySensorBmp::ShowConfigDlg() {
     BusyScope busy(this);
@@ -128,8 +175,33 @@ void CMySensorBmp::mouseReleaseEvent(QMouseEvent* event) {
         if (!taken)
             move(pressPos);
     } else if (event->button() == Qt::RightButton) {
-        showContextMenu();
+        showContextMenu(QCursor::pos());
     }
+}
+
+void CMySensorBmp::keyPressEvent(QKeyEvent* event) {
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        ShowMenuAtIcon();
+        return;
+    default:
+        if (shiftF10) {
+            ShowMenuAtIcon();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CMySensorBmp::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key. A right click opens the menu on release (above).
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowMenuAtIcon();
+    else
+        event->ignore();
 }
 
 void CMySensorBmp::paintEvent(QPaintEvent*) {
@@ -137,9 +209,9 @@ void CMySensorBmp::paintEvent(QPaintEvent*) {
     const int h = height();
     QPainter painter(this);
 
-    DrawPicture(painter, DirectionPicture(sensorItem->orientationValue), QRectF(10, 10, w - 20, h - 20));
+    DrawPicture(painter, DirectionPicture(sensorItem->orientationValue), QRectF(10, 10, w - 20, h - 20), devicePixelRatioF());
     if (sensorItem->disabled)
-        DrawPicture(painter, ":/image/sensor_disable.png", QRectF(20, 20, w - 40, h - 40));
+        DrawPicture(painter, ":/image/sensor_disable.png", QRectF(20, 20, w - 40, h - 40), devicePixelRatioF());
 
     const QString label = sensorItem->idString.left(4);
     const QRect labelRect(14, h - 20, w - 25, 18);
@@ -149,9 +221,15 @@ void CMySensorBmp::paintEvent(QPaintEvent*) {
     font.setPointSize(8);
     painter.setFont(font);
     painter.drawText(labelRect, Qt::AlignHCenter, label);
+
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
 }
 
-void CMySensorBmp::showContextMenu() {
+void CMySensorBmp::showContextMenu(const QPoint& globalPos) {
     // The icon may be taken out of the panel while the menu runs its own
     // event loop (its port vanished, or the icons were re-created for a
     // monitor change); it is deleted only after the menu has returned.
@@ -171,14 +249,27 @@ void CMySensorBmp::showContextMenu() {
     ShowLockedWhen(IsSettingLocked(id + QStringLiteral("_pasteOnSideType")) &&
                        IsSettingLocked(id + QStringLiteral("_pasteOrientationType")),
                    settings, &menu);
+    menu.addSeparator();
+    // What a drag does, for the keyboard (and anyone who prefers a menu).
+    QMenu* pairMenu = menu.addMenu(QCoreApplication::translate("CMySensorBmp", "配对到显示器"));
+    // Its entries are the monitors' names as the desktop gives them, in no language.
+    pairMenu->setProperty("untranslatedNames", true);
+    const QList<CMyDisplayBmp*> displays = pgHomeWindow ? pgHomeWindow->displayBmpList : QList<CMyDisplayBmp*>();
+    for (CMyDisplayBmp* display : displays) {
+        QAction* pair = pairMenu->addAction(display->GetDisplayUIDString());
+        pair->setCheckable(true);
+        pair->setChecked(display == linkedDisplay);
+        QPointer<CMyDisplayBmp> target(display);
+        QObject::connect(pair, &QAction::triggered, pair, [self, target] {
+            if (self && target && pgHomeWindow)
+                pgHomeWindow->pairSensorWithDisplay(self, target);
+        }, Qt::DirectConnection);
+    }
+    pairMenu->setEnabled(!displays.isEmpty());
 
     auto setDisabled = [self](bool disabled) {
-        if (!self)
-            return;
-        if (CUtil::SetSensorDisableStatus(self->GetIDString(), disabled).locked())
-            return;
-        self->sensorItem->disabled = disabled;
-        self->update();
+        if (self)
+            self->SetEnabled(!disabled);
     };
     QObject::connect(enable, &QAction::triggered, enable, [setDisabled] { setDisabled(false); },
                      Qt::DirectConnection);
@@ -190,5 +281,5 @@ void CMySensorBmp::showContextMenu() {
     }, Qt::DirectConnection);
     QObject::connect(this, &QObject::destroyed, &menu, &QMenu::close);
 
-    menu.exec(QCursor::pos());
+    menu.exec(globalPos);
 }

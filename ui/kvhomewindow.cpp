@@ -37,6 +37,8 @@
 #include "ui/login_session.h"
 #include "ui/screen_label.h"
 #include "ui/maker_service.h"
+#include "ui/panel_accessibility.h"
+#include "ui/scaled_picture.h"
 
 int window_width = 480;
 int window_height = 292;
@@ -65,9 +67,13 @@ constexpr int kComPortCheckMs = 2000;
 constexpr uint64_t kPortReclaimMs = 2000;
 constexpr int kPortReclaimIntervalMs = 250;
 
-QPushButton* MakeTitleButton(QWidget* parent, int x, const char* iconPath)
+QPushButton* MakeTitleButton(QWidget* parent, int x, const char* iconPath, const QString& name)
 {
     auto* button = new QPushButton(parent);
+    // A picture only: a screen reader reads what the button does, and so
+    // does the tool tip.
+    button->setAccessibleName(name);
+    button->setToolTip(name);
     button->setGeometry(x, 10, buttonWidth, buttonHeight);
     button->setIcon(QIcon(QString::fromLatin1(iconPath)));
     button->show();
@@ -223,9 +229,10 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
 
     creatSystemTray();
 
-    closeButton = MakeTitleButton(this, window_width - buttonWidth - 10, ":/image/bitmap3.bmp");
-    minButton = MakeTitleButton(this, window_width - 2 * buttonWidth - 20, ":/image/bitmap5.bmp");
-    menuButton = MakeTitleButton(this, window_width - 3 * buttonWidth - 30, ":/image/bmp00001.bmp");
+    InstallPanelAccessibility();
+    closeButton = MakeTitleButton(this, window_width - buttonWidth - 10, ":/image/bitmap3.bmp", tr("退出"));
+    minButton = MakeTitleButton(this, window_width - 2 * buttonWidth - 20, ":/image/bitmap5.bmp", tr("隐藏到托盘"));
+    menuButton = MakeTitleButton(this, window_width - 3 * buttonWidth - 30, ":/image/bmp00001.bmp", tr("菜单"));
     connect(closeButton, &QPushButton::clicked, this, &KVHomeWindow::appExit);
     connect(minButton, &QPushButton::clicked, this, &KVHomeWindow::windowMin);
     connect(menuButton, &QPushButton::clicked, this, &KVHomeWindow::mainWindowMenu_AppSettings);
@@ -253,6 +260,7 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
         hide();
 
     gDisableAllSensor = CUtil::IsDisableAllSensor();
+    trayLockAction->setChecked(gDisableAllSensor);
 
     touchMapping = CTouchMapping::CreateForDesktop(this);
     connect(touchMapping, &CTouchMapping::failedDevicesChanged, this, [this](const QStringList& devices) {
@@ -292,6 +300,8 @@ KVHomeWindow::~KVHomeWindow()
     DeleteAndClear(traySettingAction);
     DeleteAndClear(trayAboutAction);
     DeleteAndClear(trayExitAction);
+    DeleteAndClear(trayShowAction);
+    DeleteAndClear(trayLockAction);
 
     // Sessions first: their receive threads reach the sensor icons.
     {
@@ -361,6 +371,7 @@ void KVHomeWindow::paintEvent(QPaintEvent*)
     // QPixmap keeps loaded files in QPixmapCache, so loading per paint is cheap.
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QString::fromLatin1(HomeBackgroundPicture(CurrentUiLanguage()))));
-    painter.drawPixmap(QRect(5, window_height - 50, 30, 35), QPixmap(QStringLiteral(":/image/hint.bmp")));
+    const qreal scale = devicePixelRatioF();
+    painter.drawPixmap(rect(), ScaledPicture(QString::fromLatin1(HomeBackgroundPicture(CurrentUiLanguage())), scale));
+    painter.drawPixmap(QRect(5, window_height - 50, 30, 35), ScaledPicture(QStringLiteral(":/image/hint.bmp"), scale));
 }

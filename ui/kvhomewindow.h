@@ -27,6 +27,7 @@
 #include "serial/serial_failure.h"
 #include "settings/settings_store.h"
 #include "ui/error_message_list.h"
+#include "ui/sensor_status.h"
 #include "ui/turn_gate.h"
 #include "ui/watched_ports.h"
 
@@ -157,6 +158,21 @@ public:
     void hideScreenLabel(CMyDisplayBmp* display = nullptr);
     CScreenLabel* screenLabel = nullptr;
 
+    // What a drop of `sensor` on `display` does, for the keyboard menu and
+    // the bus. Done also when the two are paired already.
+    PanelChange pairSensorWithDisplay(CMySensorBmp* sensor, CMyDisplayBmp* display);
+
+    // For the desktop: the panel brought forward (a second start, the tray's
+    // "show" entry), the sensors as they stand, and the changes other
+    // programs may ask for. GUI thread.
+    void showPanel();
+    QList<SensorStatus> sensorStatuses();
+    PanelChange pairSensorWithMonitor(const QString& sensorId, const QString& monitor);
+    PanelChange setSensorEnabled(const QString& sensorId, bool enabled);
+    // Locking rotation is the stored "disableAllSensor" setting.
+    bool isRotationLocked() const { return gDisableAllSensor; }
+    PanelChange setRotationLocked(bool locked);
+
     // Tray icon, menus, web links, exit.
     void creatSystemTray();
     void appSettings(QPoint globalPos);
@@ -189,6 +205,10 @@ public:
 
 signals:
     void createSensorDeviceNotifySignal(RegDeviceParam rdp);
+    // The lock changed, from any of its switches (settings dialog, tray, bus).
+    void rotationLockChanged(bool locked);
+    // A monitor was turned for a sensor's report; emitted on the receive thread.
+    void sensorTurned(const QString& sensorId, const QString& monitor, const QString& rotationWord);
 
 public slots:
     void createSensorDeviceNotify(RegDeviceParam rdp);
@@ -222,6 +242,8 @@ public:
     QAction* traySettingAction = nullptr;
     QAction* trayAboutAction = nullptr;
     QAction* trayExitAction = nullptr;
+    QAction* trayShowAction = nullptr;
+    QAction* trayLockAction = nullptr;  // checkable: follows the rotation lock
     QPushButton* menuButton = nullptr;
     QPushButton* minButton = nullptr;
     QPushButton* closeButton = nullptr;
@@ -240,6 +262,10 @@ private:
     void notePortOutcome(const QString& port, PortOutcome outcome, int error);
     // Takes a sensor icon out of the panel; the caller removes it from the list.
     void retireSensorIcon(CMySensorBmp* icon);
+    // Pairs `sensor` with `target` as a drop does; both list locks held.
+    // Locked (nothing changed) when a pairing it would change is locked.
+    PanelChange linkDroppedSensor(CMySensorBmp* sensor, CMyDisplayBmp* target);
+    CMySensorBmp* findSensorIcon(const QString& sensorId) const;
     // Whether a live, registered session reports this sensor.
     bool sessionServes(long long deviceId);
     // A sensor icon that got a monitor (registration, drag, refresh) turns

@@ -30,6 +30,7 @@ constexpr int kTurnWaitMs = 3000;
 
 void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     QString output;
+    QString sensorId;
     int code = 0;
     {
         std::lock_guard<std::mutex> lock(sensorListMutex);
@@ -49,6 +50,8 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
             // call is dropped by Qt if the icon is deleted before it runs.
             QMetaObject::invokeMethod(icon, "update", Qt::QueuedConnection);
         }
+        icon->settledDirection = direction;
+        sensorId = icon->GetIDString();
 
         const CSensorItem* item = icon->GetSensorItem();
         if (const CMyDisplayBmp* display = icon->GetLinkedDisplay())
@@ -71,7 +74,12 @@ void KVHomeWindow::orientationChangeNotify(long long deviceId, int direction) {
     // by then, so the next may lay out the desk as it is.
     const TurnGate::Pass turnPass(turnGate, std::chrono::milliseconds(kTurnWaitMs), closingDown);
     // The backend bounds the call; a failure is shown in the panel until a turn works again.
-    reportRotationOutcome(displayBackend->rotate(output, RotationFromCode(code), &closingDown, kXrandrTimeoutMs));
+    const DisplayRotation rotation = RotationFromCode(code);
+    const DisplayCallResult outcome = displayBackend->rotate(output, rotation, &closingDown, kXrandrTimeoutMs);
+    reportRotationOutcome(outcome);
+    // For the programs following the bus.
+    if (outcome.kind == DisplayCallResult::Kind::Done && !output.isEmpty())
+        emit sensorTurned(sensorId, output, RotationWord(rotation));
     // Touch and pen devices follow the rotation the X server reports now
     // (on Wayland the compositor maps them itself).
     if (touchMapping && displayBackend->family() == DisplayFamily::X11)

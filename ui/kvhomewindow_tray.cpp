@@ -34,7 +34,15 @@ void KVHomeWindow::creatSystemTray()
     traySettingAction = new QAction(tr("设置"), this);
     trayAboutAction = new QAction(tr("关于"), this);
     trayExitAction = new QAction(tr("退出"), this);
+    trayShowAction = new QAction(tr("显示窗口"), this);
+    // One click away, as on phones and convertibles: the same setting as
+    // "禁用所有传感器" in the settings dialog.
+    trayLockAction = new QAction(tr("锁定旋转"), this);
+    trayLockAction->setCheckable(true);
 
+    trayMenu->addAction(trayShowAction);
+    trayMenu->addAction(trayLockAction);
+    trayMenu->addSeparator();
     trayMenu->addAction(traySettingAction);
     trayMenu->addAction(trayAboutAction);
     trayMenu->addSeparator();
@@ -51,6 +59,13 @@ void KVHomeWindow::creatSystemTray()
         if (reason == QSystemTrayIcon::Trigger && !isVisible())
             show();
     });
+    connect(trayShowAction, &QAction::triggered, this, &KVHomeWindow::showPanel);
+    connect(trayLockAction, &QAction::triggered, this, [this](bool checked) {
+        // Fixed by the administrator: the item goes back to what holds.
+        if (setRotationLocked(checked) == PanelChange::Locked)
+            trayLockAction->setChecked(gDisableAllSensor);
+    });
+    connect(this, &KVHomeWindow::rotationLockChanged, trayLockAction, &QAction::setChecked);
     connect(trayExitAction, &QAction::triggered, this, &KVHomeWindow::appExit);
     connect(traySettingAction, &QAction::triggered, this, &KVHomeWindow::onMenu_setting);
     connect(trayAboutAction, &QAction::triggered, this, &KVHomeWindow::onMenu_aboutAction);

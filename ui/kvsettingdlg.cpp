@@ -62,6 +62,9 @@ KVSettingDlg::KVSettingDlg(QWidget* parent) : QDialog(parent), ui(new Ui_KVSetti
     ShowLockedWhen(IsSettingLocked(QStringLiteral("autoHiddenAfterAutoRun")), autoHiddenBox);
     ShowLockedWhen(IsSettingLocked(QStringLiteral("autoRun")), autoRunBox);
     loadParam();
+    // The lock can change while the dialog is open (tray, another program).
+    if (pgHomeWindow)
+        connect(pgHomeWindow, &KVHomeWindow::rotationLockChanged, disableAllBox, &QCheckBox::setChecked);
 }
 
 KVSettingDlg::~KVSettingDlg()
@@ -79,7 +82,10 @@ void KVSettingDlg::loadParam()
 
 bool KVSettingDlg::saveParam()
 {
-    gDisableAllSensor = disableAllBox->isChecked();
+    // The tray's lock item and the bus follow the box.
+    const bool locked = disableAllBox->isChecked();
+    if (gDisableAllSensor.exchange(locked) != locked && pgHomeWindow)
+        emit pgHomeWindow->rotationLockChanged(locked);
     return WriteSettings({{QStringLiteral("disableAllSensor"), disableAllBox->isChecked()},
                           {QStringLiteral("autoHiddenAfterAutoRun"), autoHiddenBox->isChecked()},
                           {QStringLiteral("autoRun"), autoRunBox->isChecked()}});

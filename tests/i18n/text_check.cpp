@@ -57,6 +57,8 @@ QList<ShownText> CollectTexts(QWidget* top)
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             Add(texts, w, group->title(), group->minimumSizeHint().width(), group->width());
         } else if (auto* menu = qobject_cast<QMenu*>(w)) {
+            if (menu->property("untranslatedNames").toBool())
+                continue;  // monitor names, as the desktop gives them
             for (const QAction* action : menu->actions())
                 if (!action->isSeparator())
                     Add(texts, w, action->text(), 0, 0);

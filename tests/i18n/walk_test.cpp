@@ -147,7 +147,9 @@ struct Language {
 // window manager would show it (the test's X server has none).
 QImage Picture(QWidget* w)
 {
-    const QImage body = w->grab().toImage();
+    // In device pixels: at 200 % the picture shows what the screen shows.
+    QImage body = w->grab().toImage();
+    body.setDevicePixelRatio(1);
     if (!w->isWindow() || qobject_cast<QMenu*>(w))
         return body;
     const int strip = QFontMetrics(QApplication::font()).height() + 8;
@@ -208,11 +210,15 @@ protected:
         QApplication::setFont(defaultFont);
     }
 
+    // The walk runs again at 150 % and 200 % (QT_SCALE_FACTOR); those
+    // pictures carry the scale in their names, beside the 100 % ones.
     static QString ShotPath(const char* locale, const char* surface)
     {
         QString dir = qEnvironmentVariable("KVZELMO_I18N_SHOTS", QStringLiteral(KVZELMO_I18N_SHOTS_DEFAULT));
         QDir().mkpath(dir);
-        return QStringLiteral("%1/%2-%3.png").arg(dir, QString::fromLatin1(locale), QString::fromLatin1(surface));
+        const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        const QString suffix = scale > 1.0 ? QStringLiteral("-%1").arg(qRound(scale * 100)) : QString();
+        return QStringLiteral("%1/%2-%3%4.png").arg(dir, QString::fromLatin1(locale), QString::fromLatin1(surface), suffix);
     }
 
     // Opens the surface, checks it while it is open, keeps its picture and
@@ -274,6 +280,10 @@ protected:
 
 TEST_P(LanguageWalk, EveryWindowMenuAndDialogSpeaksTheLanguageAndFits)
 {
+    // At any scale the panel is its 480 x 292 grown by the scale, in device pixels.
+    const qreal scale = window->devicePixelRatioF();
+    EXPECT_EQ(QSize(qRound(window->width() * scale), qRound(window->height() * scale)),
+              QSize(qRound(480 * scale), qRound(292 * scale)));
     for (const Surface& surface : Surfaces()) {
         const QStringList faults = Visit(surface);
         EXPECT_TRUE(faults.isEmpty()) << GetParam().name << " " << surface.name << ":\n  "

@@ -69,6 +69,9 @@ int RunQtTests(int argc, char** argv, XServer::Kind kind, const QString& extraXo
 
     int rc = 1;
     {
+        // As the program has it: icons take their 2x pictures when a test
+        // runs at a scale (QT_SCALE_FACTOR); nothing changes at 100 %.
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
         QApplication app(argc, argv);
         rc = RUN_ALL_TESTS();
     }

@@ -8,6 +8,13 @@
 
 class QPainter;
 
+// Every picture is drawn in the pixel sizes below and rendered at this scale:
+// 1 for the plain files, 2 for their "@2x" twins (high-resolution screens).
+void setRenderScale(int scale);
+// An empty ARGB image of width x height (in the sizes below) at the render
+// scale; a painter on it draws in those sizes.
+QImage canvas(int width, int height);
+
 enum class ButtonGlyph { Close, Dash, Gear };
 
 // Title-bar button face: a glyph on the panel's light grey.

@@ -84,7 +84,7 @@ void drawFrame(QPainter &p)
 
 QImage windowBackground(const QString &title, const QString &fontFamily)
 {
-    QImage img(kWidth, kHeight, QImage::Format_ARGB32);
+    QImage img = canvas(kWidth, kHeight);
     img.fill(palette::lightGrey);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -99,7 +99,7 @@ QImage windowBackground(const QString &title, const QString &fontFamily)
 
 QImage hintBulb()
 {
-    QImage img(30, 35, QImage::Format_ARGB32);
+    QImage img = canvas(30, 35);
     img.fill(palette::lightGrey);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

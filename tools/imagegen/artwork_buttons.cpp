@@ -28,9 +28,25 @@ QPainterPath gearPath(const QPointF &c)
 
 } // namespace
 
+namespace {
+int gRenderScale = 1;
+} // namespace
+
+void setRenderScale(int scale)
+{
+    gRenderScale = scale;
+}
+
+QImage canvas(int width, int height)
+{
+    QImage img(width * gRenderScale, height * gRenderScale, QImage::Format_ARGB32);
+    img.setDevicePixelRatio(gRenderScale);
+    return img;
+}
+
 QImage titleButton(ButtonGlyph glyph, const QColor &colour, int width, int height)
 {
-    QImage img(width, height, QImage::Format_ARGB32);
+    QImage img = canvas(width, height);
     img.fill(palette::lightGrey);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

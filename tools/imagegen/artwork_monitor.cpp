@@ -35,7 +35,7 @@ QRectF drawMonitorOutline(QPainter &p, const QRectF &area, qreal stroke, const Q
 QImage displayPicture()
 {
     const int size = 640;
-    QImage img(size, size, QImage::Format_ARGB32);
+    QImage img = canvas(size, size);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -66,7 +66,7 @@ QImage displayPicture()
 
 QImage applicationIcon(int size)
 {
-    QImage img(size, size, QImage::Format_ARGB32);
+    QImage img = canvas(size, size);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

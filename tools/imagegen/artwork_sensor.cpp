@@ -56,7 +56,7 @@ QPainterPath upArrow(const QPointF &c)
 
 QImage sensorPicture(int arrowDegrees)
 {
-    QImage img(43, 54, QImage::Format_ARGB32);
+    QImage img = canvas(43, 54);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -86,7 +86,7 @@ QImage sensorPicture(int arrowDegrees)
 
 QImage sensorDisabledMark()
 {
-    QImage img(18, 30, QImage::Format_ARGB32);
+    QImage img = canvas(18, 30);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -109,8 +109,8 @@ QImage sensorDisabledMark()
 QImage sensorSettingPicture(int pasteOrientation)
 {
     const bool upright = pasteOrientation % 2 == 0;
-    const QSizeF canvas = upright ? QSizeF(110, 163) : QSizeF(163, 110);
-    QImage img(canvas.toSize(), QImage::Format_ARGB32);
+    const QSizeF frame = upright ? QSizeF(110, 163) : QSizeF(163, 110);
+    QImage img = canvas(frame.toSize().width(), frame.toSize().height());
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -120,7 +120,7 @@ QImage sensorSettingPicture(int pasteOrientation)
     const QPointF c(55, 55);
     const qreal r = 52;
     QTransform turn;
-    turn.translate(canvas.width() / 2, canvas.height() / 2);
+    turn.translate(frame.width() / 2, frame.height() / 2);
     turn.rotate(90.0 * pasteOrientation);
     turn.translate(-55, -81.5);
 

@@ -1,4 +1,5 @@
-// Renders the program's 21 pictures into a directory:
+// Renders the program's 21 pictures, and each but the icon file at twice the
+// size as NAME@2x, into a directory:
 //   kvzelmo-imagegen OUTDIR [--mock MOCKDIR]
 // With --mock it also writes panel previews (nearest-pixel and smooth scaling).
 #include "artwork.h"
@@ -103,15 +104,28 @@ int main(int argc, char **argv)
     }
 
     QMap<QString, QByteArray> files;
-    for (const Picture &pic : catalogue(family)) {
-        const QByteArray bytes = pic.render();
-        const QString name = QString::fromLatin1(pic.name);
-        if (bytes.isEmpty() || !writeFile(outDir.filePath(name), bytes)) {
-            err << "cannot write " << name << "\n";
-            return 1;
+    // Twice the size for 200 % screens, "name@2x.ext", which Qt picks there.
+    // The icon file holds its own sizes.
+    for (const int scale : {1, 2}) {
+        setRenderScale(scale);
+        for (const Picture &pic : catalogue(family)) {
+            QString name = QString::fromLatin1(pic.name);
+            if (scale == 2) {
+                if (name.endsWith(QLatin1String(".ico")))
+                    continue;
+                const int dot = name.lastIndexOf(QLatin1Char('.'));
+                name.insert(dot, QStringLiteral("@2x"));
+            }
+            const QByteArray bytes = pic.render();
+            if (bytes.isEmpty() || !writeFile(outDir.filePath(name), bytes)) {
+                err << "cannot write " << name << "\n";
+                return 1;
+            }
+            if (scale == 1)
+                files.insert(name, bytes);
         }
-        files.insert(name, bytes);
     }
+    setRenderScale(1);
 
     if (mockAt >= 0) {
         const QDir mockDir(args.at(mockAt + 1));

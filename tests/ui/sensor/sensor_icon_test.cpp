@@ -1,5 +1,7 @@
 // The sensor icon: what it paints, its context menu, its links and clones.
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -179,7 +181,9 @@ TEST_F(SensorIconTest, CloneIsUnlinkedHiddenAndRereadsTheSettings) {
 
 // Opens the icon's menu with a right-button release and runs `inside` with
 // the open menu; closes the menu afterwards if `inside` did not.
-void WithContextMenu(CMySensorBmp* target, const std::function<void(QMenu*)>& inside) {
+// Opens the icon's menu (by default with a right click), runs `inside` on it and closes it.
+void WithContextMenu(CMySensorBmp* target, const std::function<void(QMenu*)>& inside,
+                     const std::function<void()>& open = {}) {
     bool ran = false;
     QTimer::singleShot(50, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -190,7 +194,10 @@ void WithContextMenu(CMySensorBmp* target, const std::function<void(QMenu*)>& in
         if (guard && guard->isVisible())
             guard->close();
     });
-    QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    if (open)
+        open();
+    else
+        QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_TRUE(ran);
 }
 
@@ -201,7 +208,7 @@ QAction* Entry(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-TEST_F(SensorIconTest, RightPressDoesNothingAndRightReleaseOffersTheThreeEntries) {
+TEST_F(SensorIconTest, RightPressDoesNothingAndRightReleaseOffersTheEntries) {
     QTest::mousePress(icon, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
@@ -210,7 +217,32 @@ TEST_F(SensorIconTest, RightPressDoesNothingAndRightReleaseOffersTheThreeEntries
         for (QAction* action : menu->actions())
             seen << (action->isSeparator() ? QStringLiteral("|") : action->text());
     });
-    EXPECT_EQ(seen, QStringList({"开启传感器", "|", "关闭传感器", "|", "传感器设置"}));
+    EXPECT_EQ(seen, QStringList({"开启传感器", "|", "关闭传感器", "|", "传感器设置", "|", "配对到显示器"}));
+}
+
+// From the keyboard: the icon takes the focus with Tab only (a click that
+// starts a drag leaves it), and these keys open the same menu at the icon.
+TEST_F(SensorIconTest, KeysOpenTheMenuAtTheFocusedIcon) {
+    EXPECT_EQ(icon->focusPolicy(), Qt::TabFocus);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Enter", Qt::Key_Return, Qt::NoModifier},
+                {"Space", Qt::Key_Space, Qt::NoModifier},
+                {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        QPoint at;
+        WithContextMenu(icon, [&](QMenu* menu) { at = menu->pos(); },
+                        [&] { QTest::keyClick(icon, k.key, k.modifiers); });
+        EXPECT_TRUE(QRect(icon->mapToGlobal(QPoint(0, 0)), icon->size()).contains(at));
+    }
+    // The Menu key arrives as a context-menu request from the keyboard.
+    WithContextMenu(icon, [](QMenu*) {}, [&] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), QCursor::pos());
+        QApplication::sendEvent(icon, &event);
+    });
 }
 
 // Locked by the administrator: the on/off entries are greyed out with the

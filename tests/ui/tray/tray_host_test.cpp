@@ -87,7 +87,7 @@ TEST_F(TrayHostTest, RightClickOpensTheTrayMenu)
     for (const QAction* a : window->trayMenu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"设置", "关于", "退出"}));
+    EXPECT_EQ(texts, (QStringList{"显示窗口", "锁定旋转", "设置", "关于", "退出"}));
     QTest::keyClick(window->trayMenu, Qt::Key_Escape);
     EXPECT_FALSE(window->trayMenu->isVisible());
 }

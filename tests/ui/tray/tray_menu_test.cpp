@@ -2,6 +2,8 @@
 // tray host on the X server.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QSettings>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPushButton>
@@ -96,12 +98,13 @@ protected:
     UrlRecorder recorder;
 };
 
-TEST_F(TrayMenuTest, TrayIconCarriesTheThreeEntryMenu)
+TEST_F(TrayMenuTest, TrayIconCarriesShowLockAndTheThreeEntries)
 {
     ASSERT_NE(window->trayIcon, nullptr);
     EXPECT_TRUE(window->trayIcon->isVisible());
     EXPECT_EQ(window->trayIcon->contextMenu(), window->trayMenu);
-    EXPECT_EQ(Texts(window->trayMenu), (QStringList{"设置", "关于", "--", "退出"}));
+    EXPECT_EQ(Texts(window->trayMenu), (QStringList{"显示窗口", "锁定旋转", "--", "设置", "关于", "--", "退出"}));
+    EXPECT_TRUE(window->trayLockAction->isCheckable());
     EXPECT_FALSE(window->trayIcon->icon().pixmap(16).isNull());
 }
 
@@ -226,6 +229,40 @@ TEST_F(TrayMenuTest, ExitEndsTheLoopWithZeroOnlyOnYes)
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->pos(), pos);
     }
+}
+
+// The tray's lock, the settings dialog's "disable all sensors" and the stored
+// setting are one switch: each place shows what another one set.
+TEST_F(TrayMenuTest, LockRotationIsTheSettingsDialogsSwitch)
+{
+    EXPECT_FALSE(window->trayLockAction->isChecked());
+    window->trayLockAction->trigger();
+    EXPECT_TRUE(gDisableAllSensor);
+    EXPECT_EQ(QSettings(kConfigFileName, QSettings::IniFormat).value("disableAllSensor").toString(), "true");
+
+    window->onMenu_setting();
+    const auto dialogs = OpenSettingDialogs(*window);
+    ASSERT_EQ(dialogs.size(), 1);
+    auto* box = dialogs.first()->findChild<QCheckBox*>("disableAllSensorCheckBox");
+    EXPECT_TRUE(box->isChecked());
+    // Unticked in the open dialog: the tray follows; locked from outside: the dialog follows.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    EXPECT_FALSE(gDisableAllSensor);
+    EXPECT_FALSE(window->trayLockAction->isChecked());
+    EXPECT_EQ(window->setRotationLocked(true), PanelChange::Done);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(window->trayLockAction->isChecked());
+    CloseSettingDialogs();
+    window->setRotationLocked(false);
+}
+
+TEST_F(TrayMenuTest, ShowWindowBringsBackAMinimisedPanel)
+{
+    window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isMinimized(); }, 2000));
+    window->trayShowAction->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
 }
 
 // No tray to come back from: hiding would leave the program unreachable.

@@ -1,5 +1,6 @@
 // What the command line asks for, and the mistakes it refuses.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/command_line.h"
 
@@ -14,6 +15,7 @@ struct LineCase {
     QStringList ports;
     QString config;
     const char* textHas;  // part of the printed text
+    std::optional<BusClientCommand> client = std::nullopt;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -32,6 +34,7 @@ TEST_P(CommandLine, Parses)
         EXPECT_EQ(parsed.options.backend, DisplayFamily::Gnome);
     else
         EXPECT_FALSE(parsed.options.backend);
+    EXPECT_EQ(parsed.options.client, c.client);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,13 +53,24 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Positional", {"/dev/ttyUSB0"}, Action::UsageError, {}, {}, "unexpected argument '/dev/ttyUSB0'"},
         LineCase{"TwoConfigs", {"--config", "a", "--config", "b"}, Action::UsageError, {}, {}, "once"},
         LineCase{"Backend", {"--backend", "gnome"}, Action::Run, {}, {}, ""},
-        LineCase{"UnknownBackend", {"--backend=weston"}, Action::UsageError, {}, {}, "x11, wlroots, kde, gnome"}),
+        LineCase{"UnknownBackend", {"--backend=weston"}, Action::UsageError, {}, {}, "x11, wlroots, kde, gnome"},
+        // The clients of the running instance: one at a time, alone.
+        LineCase{"Status", {"--status"}, Action::Run, {}, {}, "", BusClientCommand::Status},
+        LineCase{"StatusJson", {"--json", "--status"}, Action::Run, {}, {}, "", BusClientCommand::StatusJson},
+        LineCase{"Monitor", {"--monitor"}, Action::Run, {}, {}, "", BusClientCommand::Monitor},
+        LineCase{"Lock", {"--lock"}, Action::Run, {}, {}, "", BusClientCommand::Lock},
+        LineCase{"Unlock", {"--unlock"}, Action::Run, {}, {}, "", BusClientCommand::Unlock},
+        LineCase{"JsonAlone", {"--json"}, Action::UsageError, {}, {}, "--json goes with --check or --status"},
+        LineCase{"LockAndUnlock", {"--lock", "--unlock"}, Action::UsageError, {}, {}, "goes with no other option"},
+        LineCase{"StatusWithPort", {"--status", "--port", "/dev/ttyACM0"}, Action::UsageError, {"/dev/ttyACM0"}, {},
+                 "--status goes with no other option"}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(CommandLineHelp, ListsEveryOption)
 {
     const QString help = ParseCommandLine({"kvzelmo", "--help"}).text;
-    for (const char* option : {"--port PATH", "--config FILE", "--backend NAME", "-h, --help", "-v, --version"})
+    for (const char* option : {"--port PATH", "--config FILE", "--backend NAME", "--status", "--json", "--monitor",
+                               "--lock", "--unlock", "-h, --help", "-v, --version"})
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
     EXPECT_TRUE(help.startsWith("Usage: kvzelmo [options]"));
 }

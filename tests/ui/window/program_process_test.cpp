@@ -288,13 +288,13 @@ TEST_F(TrayedProgram, SettingsAndAnExitAnsweredNoWithTheWindowHiddenKeepItRunnin
     // The tray icon is the first in trayer's strip at the top left.
     ClickAt(12, 15, 3);
     QThread::msleep(700);
-    ClickAt(50, 27, 1);  // 设置
+    ClickAt(50, 79, 1);  // 设置, under 显示窗口 and 锁定旋转
     ASSERT_TRUE(EscapeFrom(QStringLiteral("系统设置")));
     EXPECT_TRUE(StillRunning(*program)) << "closing the settings dialog ended the program";
 
     ClickAt(12, 15, 3);
     QThread::msleep(700);
-    ClickAt(50, 79, 1);  // 退出
+    ClickAt(50, 131, 1);  // 退出
     ASSERT_TRUE(EscapeFrom(QStringLiteral("确认")));
     EXPECT_TRUE(StillRunning(*program)) << "answering the exit question with No ended the program";
 
