@@ -140,6 +140,7 @@ int RunKvZelmo(int argc, char** argv)
 {
     // Before the program sets anything for itself: the tools it runs get this.
     SessionEnvironment::Capture();
+    SessionEnvironment::KeepBusFromAutolaunching();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

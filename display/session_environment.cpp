@@ -53,4 +53,9 @@ QProcessEnvironment ForChild(QProcessEnvironment env) {
     return env;
 }
 
+void KeepBusFromAutolaunching() {
+    if (BusAddress(QProcessEnvironment::systemEnvironment()).isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 }  // namespace SessionEnvironment

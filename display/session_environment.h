@@ -30,4 +30,9 @@ QString BusAddress(const QProcessEnvironment& env);
 // tools (kscreen-doctor) cannot autolaunch a bus that outlives the program.
 QProcessEnvironment ForChild(QProcessEnvironment env);
 
+// Without a session bus, Qt's own D-Bus users in this process (the tray,
+// accessibility) would autolaunch one that outlives the program: the bus is
+// disabled for the process instead. Call after Capture, before QApplication.
+void KeepBusFromAutolaunching();
+
 }  // namespace SessionEnvironment

@@ -56,8 +56,6 @@ public:
     // One display icon per listed monitor, appended to `displays`.
     static void CreateDisplayIcons(QWidget* parent, const DisplayMonitorList& monitors,
                                    QList<CMyDisplayBmp*>& displays);
-    // The names of those monitors (the names pairing and xrandr use), in order.
-    static QStringList GetDisplayNames();
     static bool IsInternetBarMode();
     static int GetMonitorIndexForInternetBarMode();
 };

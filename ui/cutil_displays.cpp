@@ -36,13 +36,6 @@ bool CUtil::GetAllDisplays(QWidget* parent, QList<CMyDisplayBmp*>& displays) {
 
 int CUtil::GetDisplayCount() { return ListNow().size(); }
 
-QStringList CUtil::GetDisplayNames() {
-    QStringList names;
-    for (const DisplayMonitor& monitor : ListNow())
-        names << monitor.name;
-    return names;
-}
-
 bool CUtil::IsInternetBarMode() { return false; }
 
 int CUtil::GetMonitorIndexForInternetBarMode() { return 0; }

@@ -5,15 +5,34 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "ui/error_messages.h"
+#include "wait_until.h"
 #include "wayland_compositor.h"
 
 namespace {
+
+// Processes whose environment carries `marker` ("NAME=VALUE"), as "PID COMMAND".
+QStringList ProcessesWith(const QByteArray& marker) {
+    QStringList found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        pid.toInt(&numeric);
+        QFile environ("/proc/" + pid + "/environ");
+        if (!numeric || !environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(marker))
+            continue;
+        QFile comm("/proc/" + pid + "/comm");
+        comm.open(QIODevice::ReadOnly);
+        found << pid + " " + QString::fromLocal8Bit(comm.readAll().trimmed());
+    }
+    return found;
+}
 
 TEST(WaylandProgram, ChoosesWlrootsKeepsTheX11PanelAndGivesToolsTheSessionEnvironment) {
     QString why;
@@ -34,6 +53,10 @@ TEST(WaylandProgram, ChoosesWlrootsKeepsTheX11PanelAndGivesToolsTheSessionEnviro
     env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
     env.insert("XDG_CURRENT_DESKTOP", "sway");
     env.insert("TMPDIR", tmp.path());
+    // No session bus here: nothing kvZelmo starts, nor Qt inside it, may
+    // start one (dbus-launch --autolaunch) that outlives it.
+    const QByteArray marker = "KVZELMO_TEST_RUN=" + QFileInfo(tmp.path()).fileName().toUtf8();
+    env.insert("KVZELMO_TEST_RUN", QFileInfo(tmp.path()).fileName());
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(work.path());
@@ -69,6 +92,10 @@ TEST(WaylandProgram, ChoosesWlrootsKeepsTheX11PanelAndGivesToolsTheSessionEnviro
     ASSERT_TRUE(program.waitForFinished(10000));
     const QString stderrText = QString::fromUtf8(program.readAllStandardError());
     EXPECT_TRUE(stderrText.contains("monitors turned through wlroots")) << stderrText.toStdString();
+    EXPECT_TRUE(kvtest::WaitUntil([&] { return ProcessesWith(marker).isEmpty(); }, 5000))
+        << ProcessesWith(marker).join(", ").toStdString();
+    for (const QString& left : ProcessesWith(marker))
+        ::kill(left.section(' ', 0, 0).toInt(), SIGTERM);
 }
 
 // phoc whose tool is missing or failing: kvZelmo still knows the family by
