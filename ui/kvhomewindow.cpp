@@ -178,7 +178,9 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
             [this](const DisplayMonitorList& monitors, const DisplayCallResult& result) {
                 if (!result.ok) {
                     // The icons stay; the next answer that works takes the message back.
-                    if (result.kind != DisplayCallResult::Kind::Cancelled)
+                    // A missing tool has its own message, naming the package.
+                    if (result.kind != DisplayCallResult::Kind::Cancelled &&
+                        result.kind != DisplayCallResult::Kind::ToolMissing)
                         addErrorMsg(kDisplayListFailedCode, ErrorMessageText(kDisplayListFailedCode).arg(result.failure));
                     return;
                 }
