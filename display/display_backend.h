@@ -37,6 +37,11 @@ public:
     // (XRandR); otherwise the panel lists on a worker thread.
     virtual bool listsInstantly() const { return false; }
 
+    // The periodic check of a backend that lists instantly. A backend may
+    // answer with what it asked the desktop at the previous check, so that
+    // the check never waits for the desktop; false when it has no answer yet.
+    virtual bool listMonitorsAhead(DisplayMonitorList* monitors) { return listMonitors(monitors).ok; }
+
     // How often the panel asks anyway, for what no notification reports.
     virtual int pollIntervalMs() const { return 3000; }
 

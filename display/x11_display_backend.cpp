@@ -43,6 +43,10 @@ QStringList X11DisplayBackend::TurnArguments(const LayoutChange& change) {
     return arguments;
 }
 
+bool X11DisplayBackend::listMonitorsAhead(DisplayMonitorList* monitors) {
+    return X11MonitorConnection::Shared().listAhead(monitors);
+}
+
 DisplayCallResult X11DisplayBackend::rotate(const QString& output, DisplayRotation rotation,
                                             const std::atomic<bool>* cancel, int timeoutMs) {
     ToolRun run;

@@ -18,6 +18,7 @@ public:
     DisplayCallResult rotate(const QString& output, DisplayRotation rotation,
                              const std::atomic<bool>* cancel, int timeoutMs) override;
     bool listsInstantly() const override { return true; }
+    bool listMonitorsAhead(DisplayMonitorList* monitors) override;
 
     // The active monitors of the default X display in the server's order;
     // empty, and `why` says so, when no display can be reached. One

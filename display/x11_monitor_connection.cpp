@@ -6,6 +6,7 @@
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include "display/edid.h"
 
@@ -43,6 +44,35 @@ void X11MonitorConnection::disconnect() {
     root = 0;
     edidAtom = 0;
     atomNames.clear();
+    hasPending = false;
+}
+
+void X11MonitorConnection::dropPending() {
+    if (hasPending)
+        xcb_discard_reply(connection, pending);
+    hasPending = false;
+}
+
+// Nothing is selected on this connection; drop what the server sends all clients.
+void X11MonitorConnection::drainEvents() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        std::free(event);
+}
+
+void X11MonitorConnection::read(xcb_randr_get_monitors_reply_t* reply, DisplayMonitorList* monitors) {
+    std::vector<xcb_randr_monitor_info_t*> found;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0; xcb_randr_monitor_info_next(&it))
+        found.push_back(it.data);
+    std::vector<unsigned int> outputs;
+    for (xcb_randr_monitor_info_t* m : found) {
+        DisplayMonitor monitor;
+        monitor.name = m->name != XCB_ATOM_NONE ? atomName(m->name) : QString();
+        monitor.geometry = QRect(m->x, m->y, m->width, m->height);
+        monitors->push_back(monitor);
+        // A monitor's first output carries its rotation and its EDID.
+        outputs.push_back(xcb_randr_monitor_info_outputs_length(m) > 0 ? xcb_randr_monitor_info_outputs(m)[0] : 0);
+    }
+    readOutputs(outputs, monitors);
 }
 
 bool X11MonitorConnection::connect() {
@@ -139,9 +169,8 @@ bool X11MonitorConnection::list(DisplayMonitorList* monitors) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!connect())
             return false;
-        // Nothing is selected on this connection; drop what the server sends all clients.
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
-            std::free(event);
+        dropPending();
+        drainEvents();
         Reply<xcb_randr_get_monitors_reply_t> reply(
             xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
         if (!reply) {
@@ -149,21 +178,40 @@ bool X11MonitorConnection::list(DisplayMonitorList* monitors) {
                 continue;
             return false;
         }
-        std::vector<xcb_randr_monitor_info_t*> found;
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
-             xcb_randr_monitor_info_next(&it))
-            found.push_back(it.data);
-        std::vector<unsigned int> outputs;
-        for (xcb_randr_monitor_info_t* m : found) {
-            DisplayMonitor monitor;
-            monitor.name = m->name != XCB_ATOM_NONE ? atomName(m->name) : QString();
-            monitor.geometry = QRect(m->x, m->y, m->width, m->height);
-            monitors->push_back(monitor);
-            // A monitor's first output carries its rotation and its EDID.
-            outputs.push_back(xcb_randr_monitor_info_outputs_length(m) > 0 ? xcb_randr_monitor_info_outputs(m)[0] : 0);
-        }
-        readOutputs(outputs, monitors);
+        read(reply.get(), monitors);
         return true;
     }
     return false;
+}
+
+bool X11MonitorConnection::listAhead(DisplayMonitorList* monitors) {
+    monitors->clear();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!connect())
+        return true;  // no display: no monitors, as list() says
+    drainEvents();
+    bool answered = false;
+    if (hasPending) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(connection, pending, &reply, &error))
+            return false;  // not here yet: wait for this one rather than ask again
+        hasPending = false;
+        Reply<xcb_randr_get_monitors_reply_t> answer(static_cast<xcb_randr_get_monitors_reply_t*>(reply));
+        std::free(error);
+        if ((answered = answer != nullptr))
+            read(answer.get(), monitors);
+    } else {
+        // Nothing asked yet (the first check, or a listing came in between): answer now.
+        Reply<xcb_randr_get_monitors_reply_t> answer(
+            xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
+        if ((answered = answer != nullptr))
+            read(answer.get(), monitors);
+    }
+    if (xcb_connection_has_error(connection))
+        return false;  // the next call connects again
+    pending = xcb_randr_get_monitors(connection, root, 1).sequence;
+    hasPending = true;
+    xcb_flush(connection);
+    return answered;
 }

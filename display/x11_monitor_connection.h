@@ -14,6 +14,7 @@
 #include "display/display_types.h"
 
 struct xcb_connection_t;
+struct xcb_randr_get_monitors_reply_t;
 
 class X11MonitorConnection {
 public:
@@ -29,12 +30,22 @@ public:
     // be reached or it has no RandR monitors (RandR before 1.5).
     bool list(DisplayMonitorList* monitors);
 
+    // For a periodic check that must not wait for the server: hands over the
+    // answer to the request made by the previous call and makes the next
+    // request; the first call (or the first after a list(), which makes a
+    // pending answer stale) answers at once. False when the answer has not
+    // come yet; true with an empty list when no display can be reached.
+    bool listAhead(DisplayMonitorList* monitors);
+
 private:
     bool connect();
+    void read(xcb_randr_get_monitors_reply_t* reply, DisplayMonitorList* monitors);
     void disconnect();
     QString atomName(unsigned int atom);
     // Each monitor's rotation and EDID identity, from its first output (0: none).
     void readOutputs(const std::vector<unsigned int>& outputs, DisplayMonitorList* monitors);
+    void dropPending();
+    void drainEvents();
 
     std::mutex mutex;
     xcb_connection_t* connection = nullptr;
@@ -42,4 +53,6 @@ private:
     unsigned int edidAtom = 0;  // 0 while the server has no EDID property anywhere
     QByteArray displayName;  // the DISPLAY the connection was made for
     QHash<unsigned int, QString> atomNames;
+    bool hasPending = false;
+    unsigned int pending = 0;  // sequence number of the request listAhead made
 };

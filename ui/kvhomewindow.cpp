@@ -188,7 +188,7 @@ KVHomeWindow::KVHomeWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_KVH
                 applyMonitorList(monitors);
             });
     displayRefreshTimer = new QTimer(this);
-    connect(displayRefreshTimer, &QTimer::timeout, this, &KVHomeWindow::refreshDisplayItems);
+    connect(displayRefreshTimer, &QTimer::timeout, this, &KVHomeWindow::checkDisplaysOnTick);
     displayRefreshTimer->start(displayBackend->pollIntervalMs());
     displayChangeTimer = new QTimer(this);
     displayChangeTimer->setSingleShot(true);

@@ -140,6 +140,8 @@ public:
     void applyMonitorList(const DisplayMonitorList& monitors);
     // Asks for a refresh soon; a burst of calls gives one refresh.
     void scheduleDisplayRefresh();
+    // The display check timer's tick.
+    void checkDisplaysOnTick();
     // The message shown under `code`; empty when there is none (GUI thread).
     QString shownErrorMessage(int code) const;
     void relayoutDisplayItems(bool repaint);

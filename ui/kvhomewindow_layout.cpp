@@ -102,6 +102,20 @@ void KVHomeWindow::refreshDisplayItems()
     }
 }
 
+void KVHomeWindow::checkDisplaysOnTick()
+{
+    if (!displayBackend->listsInstantly()) {
+        refreshDisplayItems();
+        return;
+    }
+    // The answer to what the previous tick asked: a tick never waits for
+    // the server. What RandR reports is listed at once (scheduleDisplayRefresh).
+    checkSurroundings();
+    DisplayMonitorList monitors;
+    if (displayBackend->listMonitorsAhead(&monitors))
+        applyMonitorList(monitors);
+}
+
 void KVHomeWindow::scheduleDisplayRefresh()
 {
     if (displayChangeTimer && !displayChangeTimer->isActive())

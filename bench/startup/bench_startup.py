@@ -333,7 +333,7 @@ class Compositor:
         env_file = home.root + "/session.env"
         starter = home.root + "/session-child.sh"
         with open(starter, "w") as f:
-            f.write("#!/bin/sh\nenv > %s.part && mv %s.part %s\nexec sleep 100000\n" % (env_file, env_file, env_file))
+            f.write("#!/bin/sh\nenv > %s.part && mv %s.part %s\n# Ends with the compositor.\nwhile kill -0 $PPID 2>/dev/null; do sleep 1; done\n" % (env_file, env_file, env_file))
         os.chmod(starter, 0o755)
         log = open(home.root + "/compositor.log", "w")
         if kind == "phoc":

@@ -108,4 +108,26 @@ TEST_F(HomeWindowTest, RandrEventsAloneBringMonitorChangesToThePanel)
     ASSERT_EVENTUALLY_EQ(DisplayUids(w), QStringList{"DUMMY0"});
 }
 
+// A monitor made with --setmonitor comes with no RandR event: only the
+// periodic check sees it, answering one tick after it asked the server.
+TEST_F(HomeWindowTest, PeriodicCheckSeesWhatNoEventReports)
+{
+    const QString display = kvtest::CurrentXServer()->display();
+    KVHomeWindow w;
+    w.comPortCheckTimer->stop();
+    w.displayRefreshTimer->setInterval(50);
+    ASSERT_EVENTUALLY_EQ(DisplayUids(w).size(), 1);
+    const QString first = DisplayUids(w).value(0);
+
+    struct Removed {
+        QString display;
+        ~Removed() { kvtest::RunXrandr(display, {"--delmonitor", "ZELMO-HALF"}); }
+    } removed{display};
+    ASSERT_EQ(kvtest::RunXrandr(display, {"--setmonitor", "ZELMO-HALF", "960/254x1080/286+0+0", "none"}), 0);
+    ASSERT_EVENTUALLY_EQ(DisplayUids(w).size(), 2);
+    EXPECT_TRUE(DisplayUids(w).contains("ZELMO-HALF"));
+    ASSERT_EQ(kvtest::RunXrandr(display, {"--delmonitor", "ZELMO-HALF"}), 0);
+    ASSERT_EVENTUALLY_EQ(DisplayUids(w), QStringList{first});
+}
+
 }  // namespace
