@@ -3,10 +3,12 @@
 // its monitor to another connector, and the "which screen is this?" label
 // shows on the right physical monitor.
 #include <QCursor>
+#include <QDateTime>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -129,9 +131,14 @@ TEST_F(LayoutE2eTest, ATurnIsOneXrandrCallThatMovesTheOthersEdgeToEdge) {
         ASSERT_EQ(w.window->displayBmpList.size(), 3);
         SensorPort a(kIdA);
         ASSERT_NE(w.Plug(a), nullptr);
-        a.Turn(2);
+        a.Report(2);
+        ASSERT_TRUE(a.SendDirection(2));
+        const double confirmedAt = QDateTime::currentMSecsSinceEpoch() / 1000.0;
         ASSERT_EVENTUALLY_EQ(xrandr.Runs().size(), 1);
         EXPECT_EQ(xrandr.Runs().first(), c.call);
+        // The road to the one call, listing and layout included (bench/README).
+        std::printf("[ e2e ] X11, %s of 3 turns: report to the xrandr call: %.0f ms\n", c.output,
+                    (xrandr.TimedRuns().at(0).startedAt - confirmedAt) * 1000.0);
     }
 }
 

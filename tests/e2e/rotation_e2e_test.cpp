@@ -1,6 +1,7 @@
 // From a sensor on a serial line to xrandr: discovery, registration,
 // pairing, rotation, unplugging and dragging, with the real session
 // threads, pseudo-terminals and X server.
+#include <QDateTime>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -429,10 +430,19 @@ TEST_F(E2eTest, XephyrReallyRotates) {
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(OutputOf(icon), "default");
 
-    a.Turn(2);
-    ASSERT_EVENTUALLY_EQ_WITHIN(kvtest::NestedRotation(nested->display()), QString("left"), 5000);
-    a.Turn(4);
-    ASSERT_EVENTUALLY_EQ_WITHIN(kvtest::NestedRotation(nested->display()), QString("normal"), 5000);
+    // The road of a turn, from the confirming report until the server
+    // itself reports the new rotation (bench/README).
+    for (const auto& [direction, rotation] : {std::pair<uint8_t, const char*>{2, "left"}, {4, "normal"}}) {
+        a.Report(direction);
+        ASSERT_TRUE(a.SendDirection(direction));
+        const double confirmedAt = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        ASSERT_EVENTUALLY_EQ_WITHIN(kvtest::NestedRotation(nested->display()), QString(rotation), 5000);
+        const double readBackAt = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        std::printf("[ e2e ] Xephyr, one monitor turns %s: report to the xrandr call: %.0f ms, to read-back: %.0f ms\n",
+                    rotation, (xrandr.TimedRuns().back().startedAt - confirmedAt) * 1000.0,
+                    (readBackAt - confirmedAt) * 1000.0);
+        ASSERT_TRUE(a.WaitUntilRead());
+    }
     EXPECT_EQ(xrandr.Runs(), QStringList({XrandrArgs("default", "left"), XrandrArgs("default", "normal")}));
 }
 
