@@ -40,34 +40,9 @@ import time
 # Qt's GUI library links glvnd's small dispatch libraries (libGL, libGLX,
 # libGLdispatch) anyway; what costs memory is the driver behind them.
 GL_DRIVER = re.compile(r"libGLX_mesa|libEGL_mesa|_dri\.so|libgallium|libglapi")
-XORG_DUMMY_CONFIG = """Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoAddGPU" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummydev"
-    Driver "dummy"
-    VideoRam 256000
-EndSection
-Section "Monitor"
-    Identifier "dummymon"
-    HorizSync 5.0 - 1000.0
-    VertRefresh 5.0 - 200.0
-    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-EndSection
-Section "Screen"
-    Identifier "dummyscreen"
-    Device "dummydev"
-    Monitor "dummymon"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1920x1080"
-        Virtual 7680 1920
-    EndSubSection
-EndSection
-"""
+# The tests' own Xorg dummy config.
+XORG_DUMMY_CONFIG_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support",
+                                      "xorg-dummy.conf")
 
 
 # A /dev of the program's own (a private mount namespace; the pid stays the
@@ -154,10 +129,7 @@ def start_x_server(kind, home):
     if kind == "xvfb":
         command = ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"]
     else:
-        config = os.path.join(home.root, "xorg.conf")
-        with open(config, "w") as f:
-            f.write(XORG_DUMMY_CONFIG)
-        command = ["Xorg", "-config", config, "-noreset", "-nolisten", "tcp",
+        command = ["Xorg", "-config", XORG_DUMMY_CONFIG_FILE, "-noreset", "-nolisten", "tcp",
                    "-logfile", os.path.join(home.root, "xorg.log"), "-displayfd", str(write_fd)]
     server = subprocess.Popen(command, pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, env={"PATH": "/usr/bin:/bin"})

@@ -1,5 +1,7 @@
 #include "logind_mock.h"
 
+#include "child_process.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -64,25 +66,6 @@ pid_t Launch(const std::vector<std::string>& args, const std::string& busAddress
     return child;
 }
 
-void Stop(pid_t& pid) {
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500; ++i) {
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD)) {
-            pid = -1;
-            return;
-        }
-        ::usleep(10000);
-    }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-}
-
 bool Alive(pid_t pid) { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
 QString SessionPath(const QString& id) { return QStringLiteral("/org/freedesktop/login1/session/") + id; }
@@ -136,8 +119,8 @@ std::unique_ptr<LogindMock> LogindMock::Start(QString* why) {
 LogindMock::~LogindMock() {
     if (!connectionName_.isEmpty())
         QDBusConnection::disconnectFromBus(connectionName_);
-    Stop(mock_);
-    Stop(bus_);
+    StopChild(mock_);
+    StopChild(bus_);
 }
 
 QDBusConnection LogindMock::connection() const { return QDBusConnection(connectionName_); }

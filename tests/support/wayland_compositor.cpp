@@ -1,5 +1,7 @@
 #include "wayland_compositor.h"
 
+#include "child_process.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,7 +26,6 @@ namespace kvtest {
 namespace {
 
 constexpr int kReadyTimeoutMs = 20000;
-constexpr int kStopGraceMs = 5000;
 
 struct MutterMonitor {
     const char* name;
@@ -53,27 +54,6 @@ mode=1024x768
 x=3200
 y=0
 )";
-
-void StopChild(pid_t& pid) {
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    QElapsedTimer clock;
-    clock.start();
-    int status = 0;
-    while (clock.elapsed() < kStopGraceMs) {
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD)) {
-            pid = -1;
-            return;
-        }
-        ::usleep(5000);
-    }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-}
 
 QString ScriptPath() { return QStringLiteral(KVZELMO_TEST_SUPPORT_DIR "/wl_transforms.py"); }
 

@@ -1,5 +1,7 @@
 #include "xserver.h"
 
+#include "child_process.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,38 +24,12 @@ namespace kvtest {
 namespace {
 
 constexpr int kReadyTimeoutMs = 15000;
-constexpr int kStopGraceMs = 5000;
 
-// Xorg without a Monitor section offers only 1024x768; the virtual size
-// leaves room for four 1920x1080 outputs side by side, or portrait ones.
-const char kDummyConfig[] = R"(Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoAddGPU" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummydev"
-    Driver "dummy"
-    VideoRam 256000
-EndSection
-Section "Monitor"
-    Identifier "dummymon"
-    HorizSync 5.0 - 1000.0
-    VertRefresh 5.0 - 200.0
-    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-EndSection
-Section "Screen"
-    Identifier "dummyscreen"
-    Device "dummydev"
-    Monitor "dummymon"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1920x1080"
-        Virtual 7680 1920
-    EndSubSection
-EndSection
-)";
+// Xorg with the dummy driver: the tests' and the benchmarks' one config.
+QByteArray DummyConfig() {
+    QFile file(QStringLiteral(KVZELMO_TEST_SUPPORT_DIR "/xorg-dummy.conf"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Owns one descriptor. Raised above 10 so that the child's dup2 onto
 // 0..3 never meets one of them, even when the test runs with stdin closed.
@@ -127,7 +103,10 @@ std::unique_ptr<XServer> XServer::StartXorgDummy(QString* why, const QString& ex
     const QString config = dir->filePath("xorg.conf");
     const QString emptyConfigDir = dir->filePath("xorg.conf.d");
     QFile f(config);
-    if (!f.open(QIODevice::WriteOnly) || f.write(kDummyConfig) < 0 || f.write(extraConfig.toUtf8()) < 0)
+    const QByteArray dummyConfig = DummyConfig();
+    if (dummyConfig.isEmpty())
+        return Refuse(why, "cannot read " KVZELMO_TEST_SUPPORT_DIR "/xorg-dummy.conf");
+    if (!f.open(QIODevice::WriteOnly) || f.write(dummyConfig) < 0 || f.write(extraConfig.toUtf8()) < 0)
         return Refuse(why, "cannot write " + config);
     f.close();
     QDir().mkpath(emptyConfigDir);  // keeps the host's /etc/X11/xorg.conf.d out
@@ -251,24 +230,6 @@ bool XServer::Launch(const QString& program, const QStringList& args, const QStr
     return false;
 }
 
-void XServer::Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    QElapsedTimer clock;
-    clock.start();
-    int status = 0;
-    while (clock.elapsed() < kStopGraceMs) {
-        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_ || (r < 0 && errno == ECHILD)) {
-            pid_ = -1;
-            return;
-        }
-        ::usleep(5000);
-    }
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-}
+void XServer::Stop() { StopChild(pid_); }
 
 }  // namespace kvtest
