@@ -3,11 +3,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/activation_socket.h"
 #include "app/bus_types.h"
 #include "app/desktop_bus_service.h"
 #include "app/session_bus.h"
@@ -15,7 +14,6 @@
 namespace {
 
 constexpr int kReachMs = 3000;  // a live instance answers at once; a hung one is given up on
-const QByteArray kActivateLine = "activate\n";
 
 }  // namespace
 
@@ -29,8 +27,7 @@ PanelInstance::~PanelInstance()
     if (ownsName)
         bus.unregisterService(QString::fromLatin1(kBusName));
     service.reset();
-    if (server)
-        server->close();  // also removes the socket file
+    delete socket;  // also removes the socket file
     marker.Release();
 }
 
@@ -106,42 +103,23 @@ bool PanelInstance::ActivateOverBus()
 
 bool PanelInstance::SendOverSocket()
 {
-    QLocalSocket socket;
-    socket.connectToServer(SocketPath());
-    if (!socket.waitForConnected(kReachMs))
-        return false;
-    socket.write(kActivateLine);
-    if (!socket.waitForBytesWritten(kReachMs))
-        return false;
     // The instance answers once it has acted, so a start that returns has been seen.
-    return socket.waitForReadyRead(kReachMs) && socket.readLine().startsWith("ok");
+    return ActivationSocket::Ask(SocketPath(), kReachMs);
 }
 
 void PanelInstance::ListenOnSocket()
 {
-    const QString path = SocketPath();
-    // The marker is ours, so a socket file left there is a dead instance's.
-    QLocalServer::removeServer(path);
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
+    socket = new ActivationSocket(this);
+    QString error;
+    if (!socket->Listen(SocketPath(), &error)) {
         std::fprintf(stderr, "kvzelmo: a second start cannot reach this one without the session bus: %s\n",
-                     qPrintable(server->errorString()));
+                     qPrintable(error));
+        delete socket;
+        socket = nullptr;
         return;
     }
-    connect(server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (!client->canReadLine())
-                    return;
-                if (client->readLine() == kActivateLine) {
-                    socketActivationPending = true;
-                    emit activationRequested();
-                    client->write("ok\n");
-                }
-                client->disconnectFromServer();
-            });
-        }
+    connect(socket, &ActivationSocket::activateAsked, this, [this] {
+        socketActivationPending = true;
+        emit activationRequested();
     });
 }

@@ -14,7 +14,7 @@
 #include "ui/single_instance.h"
 
 class DesktopBusService;
-class QLocalServer;
+class ActivationSocket;
 
 class PanelInstance : public QObject {
     Q_OBJECT
@@ -54,7 +54,7 @@ private:
     QDBusConnection bus;
     std::unique_ptr<DesktopBusService> service;
     bool ownsName = false;
-    QLocalServer* server = nullptr;
+    ActivationSocket* socket = nullptr;
     SingleInstance marker;
     bool socketActivationPending = false;
 };

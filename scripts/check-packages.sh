@@ -20,7 +20,7 @@ check() {  # deb, Debian architecture, what file(1) calls the machine
   done
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$deb is not labelled $arch"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libc6 libqt5core5a libqt5gui5 libqt5widgets5 libqt5dbus5 libqt5network5 libqt5x11extras5 \
+  for lib in libc6 libqt5core5a libqt5gui5 libqt5widgets5 libqt5dbus5 libqt5x11extras5 \
              libx11-6 libxrandr2 libxi6 libxcb-randr0 libudev1; do
     [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "$deb: Depends lacks $lib"
   done
