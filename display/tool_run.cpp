@@ -1,7 +1,9 @@
 #include "display/tool_run.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <memory>
 
 #include "display/session_environment.h"
@@ -10,6 +12,12 @@ namespace {
 
 constexpr int kSliceMs = 20;
 constexpr int kKillWaitMs = 1000;
+
+// Where QProcess would look for it: PATH, unless the name is a path.
+bool Installed(const QString& program) {
+    return program.contains(QLatin1Char('/')) ? QFileInfo(program).isExecutable()
+                                              : !QStandardPaths::findExecutable(program).isEmpty();
+}
 
 QString FirstLine(const QByteArray& text) {
     for (const QByteArray& line : text.split('\n')) {
@@ -25,6 +33,17 @@ QString FirstLine(const QByteArray& text) {
 ToolOutcome RunTool(const ToolRun& run) {
     ToolOutcome outcome;
     outcome.result.tool = run.program;
+    // A missing tool is said without a fork: the child of a failed exec
+    // would only exit again (and a multi-threaded parent's fork is not free).
+    const auto missing = [&run] {
+        ToolOutcome notFound;
+        notFound.result = DisplayCallResult::Failure(QStringLiteral("%1 not found").arg(run.program),
+                                                     DisplayCallResult::Kind::ToolMissing);
+        notFound.result.tool = run.program;
+        return notFound;
+    };
+    if (!Installed(run.program))
+        return missing();
     auto tool = std::make_unique<QProcess>();
     tool->setProcessEnvironment(
         SessionEnvironment::ForChild(run.environment.isEmpty() ? SessionEnvironment::Get() : run.environment));
@@ -37,12 +56,8 @@ ToolOutcome RunTool(const ToolRun& run) {
     const auto cancelled = [&run] { return run.cancel && run.cancel->load(); };
     while (tool->state() == QProcess::Starting && !deadline.hasExpired() && !cancelled())
         tool->waitForStarted(kSliceMs);
-    if (tool->state() == QProcess::NotRunning && tool->error() == QProcess::FailedToStart) {
-        outcome.result = DisplayCallResult::Failure(QStringLiteral("%1 not found").arg(run.program),
-                                                    DisplayCallResult::Kind::ToolMissing);
-        outcome.result.tool = run.program;
-        return outcome;
-    }
+    if (tool->state() == QProcess::NotRunning && tool->error() == QProcess::FailedToStart)
+        return missing();
     if (tool->state() == QProcess::Running)
         tool->closeWriteChannel();
     while (tool->state() == QProcess::Running && !deadline.hasExpired() && !cancelled())
