@@ -58,12 +58,11 @@ void CMyDisplayBmp::paintEvent(QPaintEvent*) {
     const int h = height();
     QPainter painter(this);
 
-    // QPixmap caches loaded files, so repaints do not decode the picture again.
-    const QPixmap picture = ScaledPicture(QStringLiteral(":/image/display.png"), devicePixelRatioF());
-    if (!picture.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRectF(10, 10, w - 20, h - 20), picture, QRectF(picture.rect()));
-    }
+    // Decoded once at the size it is drawn (cached), not as the whole picture.
+    const QRect pictureRect(10, 10, w - 20, h - 20);
+    const QPixmap picture = PictureAtSize(QStringLiteral(":/image/display.png"), pictureRect.size(), devicePixelRatioF());
+    if (!picture.isNull())
+        painter.drawPixmap(pictureRect, picture);
 
     // A long name gets a smaller font, then loses its middle, so that it
     // stays inside the circle (measured a little below the row's top, where

@@ -8,3 +8,9 @@
 
 // `path` is the plain picture's resource path (":/image/name.png").
 QPixmap ScaledPicture(const QString& path, qreal devicePixelRatio);
+
+// The picture drawn into `size` (logical pixels) at `devicePixelRatio`:
+// decoded straight to the device pixels it fills, smoothly, and kept in
+// QPixmapCache by size. A large picture drawn small (the 640-pixel monitor
+// in its icon) then costs what the icon shows, not the whole picture.
+QPixmap PictureAtSize(const QString& path, const QSize& size, qreal devicePixelRatio);
