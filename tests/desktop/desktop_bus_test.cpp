@@ -182,6 +182,30 @@ TEST_F(DesktopBusTest, PairingAndSwitchingThroughTheBusWriteWhatThePanelWrites)
     ASSERT_TRUE(kvtest::DisableOutput(display, "DUMMY1"));
 }
 
+// What the administrator fixed: the bus and the clients refuse to change it,
+// say why, and leave the settings as they were.
+TEST_F(DesktopBusTest, SettingsTheAdministratorLockedAreRefused)
+{
+    ASSERT_TRUE(session.WriteSystemSettings("[General]\ndisableAllSensor=false\n"
+                                            "lockedKeys=\"disableAllSensor;sensorID_*\"\n"));
+    PtySensor sensor(0x41424344454647ULL);
+    StartWith({&sensor});
+
+    const Ran locked = session.Run({"--lock"});
+    EXPECT_EQ(locked.code, 3);
+    EXPECT_TRUE(locked.err.contains("fixed by the administrator")) << locked.err.toStdString();
+    const Ran switchedOff = session.Call("com.falkrin.kvzelmo.Sensors.SetSensorEnabled", {sensor.Id(), "false"});
+    EXPECT_NE(switchedOff.code, 0);
+    EXPECT_TRUE(switchedOff.err.contains("com.falkrin.kvzelmo.Error.Locked")) << switchedOff.err.toStdString();
+
+    EXPECT_TRUE(session.Setting("disableAllSensor").isEmpty()) << "a locked key reached the user's file";
+    EXPECT_TRUE(session.Setting("sensorID_" + sensor.Id()).isEmpty());
+    EXPECT_EQ(StatusField(StatusLines(session).value(sensor.Id()), "enabled"), "yes");
+    // And turning goes on.
+    ASSERT_TRUE(Settle(sensor, "right"));
+    EXPECT_TRUE(kvtest::WaitUntil([&] { return !session.XrandrRuns().isEmpty(); }));
+}
+
 // Without a running kvZelmo, and without a bus at all, every client says so.
 TEST(BusClientsAlone, SayClearlyThatNoKvZelmoRuns)
 {

@@ -90,6 +90,7 @@ QProcessEnvironment KvZelmoSession::Environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress.isEmpty() ? QStringLiteral("disabled:") : busAddress);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), systemConfig.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
     env.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
@@ -129,6 +130,14 @@ Ran KvZelmoSession::Call(const QString& method, const QStringList& args) const
 QString KvZelmoSession::SettingsPath() const
 {
     return QDir(config.path()).filePath(QStringLiteral("kvZelmo/kvZelmoConfig.ini"));
+}
+
+bool KvZelmoSession::WriteSystemSettings(const QByteArray& ini) const
+{
+    if (!QDir(systemConfig.path()).mkpath(QStringLiteral("kvZelmo")))
+        return false;
+    QFile file(QDir(systemConfig.path()).filePath(QStringLiteral("kvZelmo/kvZelmoConfig.ini")));
+    return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
 }
 
 QString KvZelmoSession::Setting(const QString& key) const

@@ -68,6 +68,8 @@ public:
     Ran Call(const QString& method, const QStringList& args = {}) const;
 
     QString SettingsPath() const;
+    // The administrator's file, read by the processes started after this.
+    bool WriteSystemSettings(const QByteArray& ini) const;
     QString Setting(const QString& key) const;
     // The xrandr runs so far, each "[--output][NAME][--rotate][WORD]".
     QStringList XrandrRuns() const;
@@ -80,6 +82,7 @@ public:
 private:
     QString busAddress;
     QTemporaryDir config;
+    QTemporaryDir systemConfig;  // XDG_CONFIG_DIRS: the host's /etc/xdg stays out
     QTemporaryDir runtime;
     QTemporaryDir tmp;
     QTemporaryDir tools;
