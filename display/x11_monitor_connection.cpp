@@ -1,5 +1,6 @@
 #include "display/x11_monitor_connection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -44,6 +45,7 @@ void X11MonitorConnection::disconnect() {
     root = 0;
     edidAtom = 0;
     atomNames.clear();
+    lastRead.clear();
     hasPending = false;
 }
 
@@ -59,7 +61,7 @@ void X11MonitorConnection::drainEvents() {
         std::free(event);
 }
 
-void X11MonitorConnection::read(xcb_randr_get_monitors_reply_t* reply, DisplayMonitorList* monitors) {
+void X11MonitorConnection::read(xcb_randr_get_monitors_reply_t* reply, DisplayMonitorList* monitors, bool reuseKnown) {
     std::vector<xcb_randr_monitor_info_t*> found;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0; xcb_randr_monitor_info_next(&it))
         found.push_back(it.data);
@@ -72,7 +74,19 @@ void X11MonitorConnection::read(xcb_randr_get_monitors_reply_t* reply, DisplayMo
         // A monitor's first output carries its rotation and its EDID.
         outputs.push_back(xcb_randr_monitor_info_outputs_length(m) > 0 ? xcb_randr_monitor_info_outputs(m)[0] : 0);
     }
+    const auto known = [this](const DisplayMonitor& monitor) {
+        return std::find_if(lastRead.cbegin(), lastRead.cend(), [&monitor](const DisplayMonitor& last) {
+            return last.name == monitor.name && last.geometry == monitor.geometry;
+        });
+    };
+    if (reuseKnown && std::all_of(monitors->cbegin(), monitors->cend(),
+                                  [&](const DisplayMonitor& m) { return known(m) != lastRead.cend(); })) {
+        for (DisplayMonitor& monitor : *monitors)
+            monitor = *known(monitor);
+        return;
+    }
     readOutputs(outputs, monitors);
+    lastRead = *monitors;
 }
 
 bool X11MonitorConnection::connect() {
@@ -178,7 +192,7 @@ bool X11MonitorConnection::list(DisplayMonitorList* monitors) {
                 continue;
             return false;
         }
-        read(reply.get(), monitors);
+        read(reply.get(), monitors, false);
         return true;
     }
     return false;
@@ -200,13 +214,13 @@ bool X11MonitorConnection::listAhead(DisplayMonitorList* monitors) {
         Reply<xcb_randr_get_monitors_reply_t> answer(static_cast<xcb_randr_get_monitors_reply_t*>(reply));
         std::free(error);
         if ((answered = answer != nullptr))
-            read(answer.get(), monitors);
+            read(answer.get(), monitors, true);
     } else {
         // Nothing asked yet (the first check, or a listing came in between): answer now.
         Reply<xcb_randr_get_monitors_reply_t> answer(
             xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
         if ((answered = answer != nullptr))
-            read(answer.get(), monitors);
+            read(answer.get(), monitors, true);
     }
     if (xcb_connection_has_error(connection))
         return false;  // the next call connects again

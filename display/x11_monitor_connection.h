@@ -39,7 +39,11 @@ public:
 
 private:
     bool connect();
-    void read(xcb_randr_get_monitors_reply_t* reply, DisplayMonitorList* monitors);
+    // `reuseKnown`: a monitor whose name and place are as last listed keeps
+    // the rotation and identity read then, so the periodic check asks the
+    // server nothing more (a turn or a new monitor on a connector comes as a
+    // RandR event anyway); any other monitor has them read again.
+    void read(xcb_randr_get_monitors_reply_t* reply, DisplayMonitorList* monitors, bool reuseKnown);
     void disconnect();
     QString atomName(unsigned int atom);
     // Each monitor's rotation and EDID identity, from its first output (0: none).
@@ -53,6 +57,7 @@ private:
     unsigned int edidAtom = 0;  // 0 while the server has no EDID property anywhere
     QByteArray displayName;  // the DISPLAY the connection was made for
     QHash<unsigned int, QString> atomNames;
+    DisplayMonitorList lastRead;  // the last listing whose outputs were read
     bool hasPending = false;
     unsigned int pending = 0;  // sequence number of the request listAhead made
 };
