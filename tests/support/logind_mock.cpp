@@ -7,16 +7,12 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QUuid>
 
-#include <csignal>
-#include <fcntl.h>
-#include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace kvtest {
 
@@ -24,46 +20,16 @@ namespace {
 
 constexpr int kReadyTimeoutMs = 10000;
 // Debian's own interpreter: python3-dbusmock lives in its dist-packages.
-const char kPython[] = "/usr/bin/python3";
-const char kDbusDaemon[] = "/usr/bin/dbus-daemon";
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kDbusDaemon = QStringLiteral("/usr/bin/dbus-daemon");
 const QString kLogind = QStringLiteral("org.freedesktop.login1");
 const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 
-// Starts argv with `busAddress` as the system bus, output into `log`; -1 on failure.
-pid_t Launch(const std::vector<std::string>& args, const std::string& busAddress, const std::string& log) {
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0) != 0)
-            envStore.emplace_back(*e);
-    }
-    envStore.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + busAddress);
-    std::vector<std::string> argStore = args;
-    std::vector<char*> argv, envp;
-    for (auto& s : argStore)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : envStore)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // nothing outlives a crashed test
-        if (::getppid() != parent)
-            ::_exit(127);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (::dup2(nullFd, 0) < 0 || ::dup2(logFd, 1) < 0 || ::dup2(logFd, 2) < 0)
-            ::_exit(127);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(logFd);
-    ::close(nullFd);
-    return child;
+// Starts `args` with `busAddress` as the system bus, output into `log`; -1 on failure.
+pid_t Launch(const QStringList& args, const QString& busAddress, const QString& log) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress);
+    return SpawnChild(args, env, log);
 }
 
 bool Alive(pid_t pid) { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -73,7 +39,7 @@ QString SessionPath(const QString& id) { return QStringLiteral("/org/freedesktop
 }  // namespace
 
 std::unique_ptr<LogindMock> LogindMock::Start(QString* why) {
-    if (::access(kDbusDaemon, X_OK) != 0) {
+    if (!QFileInfo(kDbusDaemon).isExecutable()) {
         *why = "dbus-daemon is not installed (package dbus-daemon)";
         return nullptr;
     }
@@ -88,8 +54,8 @@ std::unique_ptr<LogindMock> LogindMock::Start(QString* why) {
     }
     const QString socket = mock->dir_.filePath("system_bus_socket");
     mock->address_ = "unix:path=" + socket;
-    const std::string address = mock->address_.toStdString();
-    const std::string log = mock->dir_.filePath("logind.log").toStdString();
+    const QString address = mock->address_;
+    const QString log = mock->dir_.filePath("logind.log");
     // A bus with the session configuration is enough: the mock owns its name there.
     mock->bus_ = Launch({kDbusDaemon, "--session", "--nofork", "--address=" + address}, address, log);
     QElapsedTimer clock;
@@ -108,7 +74,7 @@ std::unique_ptr<LogindMock> LogindMock::Start(QString* why) {
            !(bus.isConnected() && bus.interface()->isServiceRegistered(kLogind).value()))
         QThread::msleep(20);
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kLogind).value()) {
-        QFile file(QString::fromStdString(log));
+        QFile file(log);
         file.open(QIODevice::ReadOnly);
         *why = "the logind mock did not come up: " + QString::fromUtf8(file.readAll());
         return nullptr;

@@ -13,13 +13,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <csignal>
-#include <fcntl.h>
-#include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace kvtest {
 
@@ -78,40 +73,9 @@ bool WaylandCompositor::Launch(const QStringList& args, const QProcessEnvironmen
         *why = args.first() + " is not installed";
         return false;
     }
-    // Built before fork: the child may only make async-signal-safe calls.
-    std::vector<std::string> argStore{exe.toStdString()};
-    for (int i = 1; i < args.size(); ++i)
-        argStore.push_back(args[i].toStdString());
-    std::vector<std::string> envStore;
-    for (const QString& kv : env.toStringList())
-        envStore.push_back(kv.toStdString());
-    std::vector<char*> argv, envp;
-    for (auto& s : argStore)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : envStore)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const int logFd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Nothing outlives a test process that crashes.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(127);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (::dup2(nullFd, 0) < 0 || ::dup2(logFd, 1) < 0 || ::dup2(logFd, 2) < 0)
-            ::_exit(127);
-        ::close_range(3, ~0U, 0);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(logFd);
-    ::close(nullFd);
+    QStringList resolved = args;
+    resolved.first() = exe;
+    const pid_t child = SpawnChild(resolved, env, log);
     if (child < 0) {
         *why = "fork failed";
         return false;
