@@ -82,15 +82,15 @@ const MutterMode* CurrentMode(const MutterMonitor& monitor) {
 
 const MutterMonitor* FindMonitor(const MutterState& state, const QString& connector) {
     for (const MutterMonitor& m : state.monitors)
-        if (m.spec.connector == connector)
+        if (m.key.connector == connector)
             return &m;
     return nullptr;
 }
 
 // Mutter says "unknown" where the EDID did not tell.
-MonitorIdentity IdentityOf(const MutterMonitorSpec& spec) {
+MonitorIdentity IdentityOf(const MutterMonitorKey& key) {
     auto known = [](const QString& text) { return text == QLatin1String("unknown") ? QString() : text; };
-    return {known(spec.vendor), known(spec.product), known(spec.serial)};
+    return {known(key.vendor), known(key.product), known(key.serial)};
 }
 
 bool Sideways(uint transform) { return transform % 2 == 1; }  // 90, 270 and their flipped twins
@@ -156,10 +156,10 @@ DisplayMonitorList GnomeDisplayBackend::MonitorsOf(const MutterState& state) {
     DisplayMonitorList result;
     for (const MutterLogicalMonitor& logical : state.logicalMonitors) {
         const QSize size = LogicalSize(state, logical, logical.transform);
-        for (const MutterMonitorSpec& spec : logical.monitors) {
+        for (const MutterMonitorKey& key : logical.monitors) {
             DisplayMonitor monitor;
-            monitor.name = spec.connector;
-            monitor.identity = IdentityOf(spec);
+            monitor.name = key.connector;
+            monitor.identity = IdentityOf(key);
             monitor.geometry = QRect(QPoint(logical.x, logical.y), size);
             monitor.rotation = RotationFromMutterTransform(logical.transform % 4).value_or(DisplayRotation::Normal);
             result.push_back(monitor);
@@ -176,8 +176,8 @@ bool GnomeDisplayBackend::LayoutForTurn(const MutterState& state, const QString&
     for (int i = 0; i < state.logicalMonitors.size(); ++i) {
         const MutterLogicalMonitor& logical = state.logicalMonitors[i];
         rects.push_back(QRect(QPoint(logical.x, logical.y), LogicalSize(state, logical, logical.transform)));
-        for (const MutterMonitorSpec& spec : logical.monitors)
-            if (spec.connector == connector)
+        for (const MutterMonitorKey& key : logical.monitors)
+            if (key.connector == connector)
                 turned = i;
     }
     if (turned < 0) {
@@ -196,14 +196,14 @@ bool GnomeDisplayBackend::LayoutForTurn(const MutterState& state, const QString&
         assignment.scale = logical.scale;
         assignment.transform = i == turned ? transform : logical.transform;
         assignment.primary = logical.primary;
-        for (const MutterMonitorSpec& spec : logical.monitors) {
-            const MutterMonitor* monitor = FindMonitor(state, spec.connector);
+        for (const MutterMonitorKey& key : logical.monitors) {
+            const MutterMonitor* monitor = FindMonitor(state, key.connector);
             const MutterMode* mode = monitor ? CurrentMode(*monitor) : nullptr;
             if (!mode) {
-                *why = QStringLiteral("Mutter reports no current mode for \"%1\"").arg(spec.connector);
+                *why = QStringLiteral("Mutter reports no current mode for \"%1\"").arg(key.connector);
                 return false;
             }
-            assignment.monitors.push_back({spec.connector, mode->id, QVariantMap()});
+            assignment.monitors.push_back({key.connector, mode->id, QVariantMap()});
         }
         layout->push_back(assignment);
     }

@@ -3,13 +3,13 @@
 #include <QDBusMetaType>
 #include <mutex>
 
-QDBusArgument& operator<<(QDBusArgument& arg, const MutterMonitorSpec& v) {
+QDBusArgument& operator<<(QDBusArgument& arg, const MutterMonitorKey& v) {
     arg.beginStructure();
     arg << v.connector << v.vendor << v.product << v.serial;
     arg.endStructure();
     return arg;
 }
-const QDBusArgument& operator>>(const QDBusArgument& arg, MutterMonitorSpec& v) {
+const QDBusArgument& operator>>(const QDBusArgument& arg, MutterMonitorKey& v) {
     arg.beginStructure();
     arg >> v.connector >> v.vendor >> v.product >> v.serial;
     arg.endStructure();
@@ -29,13 +29,13 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, MutterMode& v) {
 }
 QDBusArgument& operator<<(QDBusArgument& arg, const MutterMonitor& v) {
     arg.beginStructure();
-    arg << v.spec << v.modes << v.properties;
+    arg << v.key << v.modes << v.properties;
     arg.endStructure();
     return arg;
 }
 const QDBusArgument& operator>>(const QDBusArgument& arg, MutterMonitor& v) {
     arg.beginStructure();
-    arg >> v.spec >> v.modes >> v.properties;
+    arg >> v.key >> v.modes >> v.properties;
     arg.endStructure();
     return arg;
 }
@@ -79,8 +79,8 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, MutterLogicalAssignmen
 void RegisterMutterDBusTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        qDBusRegisterMetaType<MutterMonitorSpec>();
-        qDBusRegisterMetaType<QList<MutterMonitorSpec>>();
+        qDBusRegisterMetaType<MutterMonitorKey>();
+        qDBusRegisterMetaType<QList<MutterMonitorKey>>();
         qDBusRegisterMetaType<MutterMode>();
         qDBusRegisterMetaType<QList<MutterMode>>();
         qDBusRegisterMetaType<MutterMonitor>();

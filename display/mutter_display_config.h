@@ -9,8 +9,8 @@
 #include <QString>
 #include <QVariantMap>
 
-// (ssss): connector, vendor, product, serial.
-struct MutterMonitorSpec {
+// (ssss): connector, vendor, product, serial: how Mutter names one monitor.
+struct MutterMonitorKey {
     QString connector, vendor, product, serial;
 };
 // (siiddada{sv})
@@ -23,7 +23,7 @@ struct MutterMode {
 };
 // ((ssss)a(siiddada{sv})a{sv})
 struct MutterMonitor {
-    MutterMonitorSpec spec;
+    MutterMonitorKey key;
     QList<MutterMode> modes;
     QVariantMap properties;
 };
@@ -33,7 +33,7 @@ struct MutterLogicalMonitor {
     double scale = 1;
     uint transform = 0;
     bool primary = false;
-    QList<MutterMonitorSpec> monitors;
+    QList<MutterMonitorKey> monitors;
     QVariantMap properties;
 };
 // GetCurrentState: (u a(...) a(...) a{sv})
@@ -57,15 +57,15 @@ struct MutterLogicalAssignment {
     QList<MutterMonitorAssignment> monitors;
 };
 
-Q_DECLARE_METATYPE(MutterMonitorSpec)
+Q_DECLARE_METATYPE(MutterMonitorKey)
 Q_DECLARE_METATYPE(MutterMode)
 Q_DECLARE_METATYPE(MutterMonitor)
 Q_DECLARE_METATYPE(MutterLogicalMonitor)
 Q_DECLARE_METATYPE(MutterMonitorAssignment)
 Q_DECLARE_METATYPE(MutterLogicalAssignment)
 
-QDBusArgument& operator<<(QDBusArgument& arg, const MutterMonitorSpec& v);
-const QDBusArgument& operator>>(const QDBusArgument& arg, MutterMonitorSpec& v);
+QDBusArgument& operator<<(QDBusArgument& arg, const MutterMonitorKey& v);
+const QDBusArgument& operator>>(const QDBusArgument& arg, MutterMonitorKey& v);
 QDBusArgument& operator<<(QDBusArgument& arg, const MutterMode& v);
 const QDBusArgument& operator>>(const QDBusArgument& arg, MutterMode& v);
 QDBusArgument& operator<<(QDBusArgument& arg, const MutterMonitor& v);
